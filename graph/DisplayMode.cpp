@@ -1,0 +1,62 @@
+// Display mode: temporary resolution changes for full screen, covering the
+// screen with the window, and closing the graph.
+//
+// Runs on the program's thread. Placing the window sends it a size message, so
+// BufferLock is never held here.
+#include "GraphState.h"
+
+DEVMODEA DisplayModeRequest(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel) {
+    DEVMODEA request{};
+    request.dmSize = sizeof(request);
+    request.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | (bitsPerPixel != 0 ? DM_BITSPERPEL : 0);
+    request.dmBitsPerPel = bitsPerPixel;
+    request.dmPelsWidth = static_cast<DWORD>(width);
+    request.dmPelsHeight = static_cast<DWORD>(height);
+    return request;
+}
+
+bool ApplyDisplayMode(DEVMODEA& request, ChangeDisplayFn change) {
+    if (change(&request, CDS_FULLSCREEN | CDS_TEST) != DISP_CHANGE_SUCCESSFUL)
+        return false;
+    return change(&request, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+bool SetDisplayMode(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel) {
+    DEVMODEA request = DisplayModeRequest(width, height, bitsPerPixel);
+    return ApplyDisplayMode(request, ChangeDisplaySettingsA);
+}
+
+bool RestoreDisplayMode() {
+    return ChangeDisplaySettingsA(nullptr, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+bool CoverScreen() {
+    // The mode may just have changed: cover the screen as it is now.
+    GraphState.ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    GraphState.ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const RECT saved = GraphState.WorkArea;
+    GraphState.WorkArea = RECT{0, 0, GraphState.ScreenWidth, GraphState.ScreenHeight};
+    const bool placed = PlaceWindow(GraphState.ScreenWidth, GraphState.ScreenHeight);
+    GraphState.WorkArea = saved;
+    return placed;
+}
+
+bool SetFullScreen(bool enable) {
+    if (!enable)
+        return RestoreDisplayMode();
+    const std::int32_t height = GraphHeight();
+    const std::int32_t width = GraphWidth();
+    // Without a window there is no client size to switch to.
+    if (width <= 0 || height <= 0)
+        return false;
+    if (!SetDisplayMode(width, height, 0))
+        return false;
+    return CoverScreen();
+}
+
+bool CloseGraph() {
+    SetFullScreen(false);
+    if (GraphState.WindowHandle)
+        ShowWindow(GraphState.WindowHandle, SW_HIDE);
+    return true;
+}

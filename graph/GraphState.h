@@ -1,0 +1,98 @@
+// The library's one global state and the internals shared by its sources.
+// Only the library and its tests include this header; it needs <windows.h>.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "Graph.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+static_assert(sizeof(GraphColor) == sizeof(COLORREF), "colours are passed on as COLORREF");
+
+struct TGraphState {
+    HANDLE ThreadHandle;
+    HWND WindowHandle;
+    HDC BufferDC;
+    ATOM ClassAtom;
+    HANDLE ReadyEvent;
+    std::int32_t ScreenWidth;
+    std::int32_t ScreenHeight;
+    RECT WorkArea;
+    KEY_EVENT_RECORD LastKey;
+    BYTE KeyboardState[256];
+    HANDLE KeyEvent;
+    // Serialises the program thread's drawing with the window thread's rebuild,
+    // release and paint of BufferDC. Never held while a message goes to the window.
+    // Zero is SRWLOCK_INIT, so the lock works before any initialiser has run.
+    SRWLOCK BufferLock;
+};
+
+extern TGraphState GraphState;
+
+// Holds GraphState.BufferLock for its scope.
+struct BufferGuard {
+    BufferGuard() { AcquireSRWLockExclusive(&GraphState.BufferLock); }
+    ~BufferGuard() { ReleaseSRWLockExclusive(&GraphState.BufferLock); }
+    BufferGuard(const BufferGuard&) = delete;
+    BufferGuard& operator=(const BufferGuard&) = delete;
+};
+
+// Runs draw(BufferDC) under the lock; does nothing when there is no buffer.
+template <class Draw> void WithBuffer(Draw draw) {
+    BufferGuard guard;
+    if (GraphState.BufferDC)
+        draw(GraphState.BufferDC);
+}
+
+// Lifecycle (window thread source).
+bool GraphStart();
+void GraphStop();
+DWORD WINAPI GraphThreadProc(LPVOID parameter);
+LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool PlaceWindow(std::int32_t width, std::int32_t height);
+// Client rectangle for a width x height window centred in workArea; empty if it
+// does not fit in 32-bit coordinates.
+std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width, std::int32_t height);
+
+// Back buffer (window thread only).
+void RebuildBuffer(HWND window, LPARAM size);
+void ReleaseBuffer();
+void PaintBuffer(HWND window);
+
+// Keyboard (window thread only, except WaitForKey).
+KEY_EVENT_RECORD MakeKeyRecord(UINT message, WPARAM wParam, LPARAM lParam);
+void ForwardKey(UINT message, WPARAM wParam, LPARAM lParam);
+
+// Display mode.
+DEVMODEA DisplayModeRequest(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel);
+using ChangeDisplayFn = LONG(WINAPI*)(DEVMODEA*, DWORD);
+// Trial change first; the real change only when the trial succeeds.
+bool ApplyDisplayMode(DEVMODEA& request, ChangeDisplayFn change);
+
+// Shapes.
+struct ArcPoints {
+    RECT Box;
+    POINT Start;
+    POINT End;
+};
+// Nearest 32-bit integer, ties to even; empty if out of range or not finite.
+std::optional<std::int32_t> RoundCoordinate(long double value);
+// Box and end points for DrawArc/DrawChord; empty when nothing may be drawn.
+std::optional<ArcPoints> ComputeArcPoints(std::int32_t x, std::int32_t y, std::int32_t radiusX,
+                                          std::int32_t radiusY, float startAngle, float endAngle);
+// Box of a centre-and-radius shape; empty if a corner leaves the 32-bit range.
+std::optional<RECT> CentredBox(std::int32_t x, std::int32_t y, std::int32_t radiusX,
+                               std::int32_t radiusY);
+
+// Text.
+LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
+                     bool underline, bool strikeOut, std::int32_t escapement);

@@ -1,0 +1,191 @@
+// Window thread: the global state, start-up and shut-down tied to program start
+// and end, the thread that owns the window, and the window procedure.
+//
+// Depends on user32 and kernel32. The library must be linked statically: a DLL
+// would start and wait for its thread under the loader lock and deadlock.
+// Start-up runs from a static object, so GraphStart is done before main runs
+// and GraphStop runs after main returns, before the runtime shuts down.
+#include "GraphState.h"
+
+#include <cstdint>
+
+TGraphState GraphState;
+
+namespace {
+
+constexpr std::int32_t StartWidth = 640;
+constexpr std::int32_t StartHeight = 480;
+constexpr const char* ClassName = "TGraphWindow";
+constexpr const char* Caption = "Graph";
+
+struct GraphLifetime {
+    GraphLifetime() { GraphStart(); }
+    ~GraphLifetime() { GraphStop(); }
+    GraphLifetime(const GraphLifetime&) = delete;
+    GraphLifetime& operator=(const GraphLifetime&) = delete;
+};
+
+const GraphLifetime graphLifetime;
+
+HANDLE NewManualResetEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+
+bool FitsInt32(std::int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
+ATOM RegisterGraphClass(HINSTANCE instance) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = GraphWindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = ClassName;
+    return RegisterClassExA(&windowClass);
+}
+
+} // namespace
+
+bool GraphStart() {
+    GraphState.ReadyEvent = NewManualResetEvent();
+    GraphState.KeyEvent = NewManualResetEvent();
+    if (!GraphState.ReadyEvent || !GraphState.KeyEvent) {
+        // Nothing could ever signal a missing event: start no thread at all, so
+        // every operation sees no window and WaitForKey returns at once.
+        for (HANDLE* event : {&GraphState.ReadyEvent, &GraphState.KeyEvent}) {
+            if (*event)
+                CloseHandle(*event);
+            *event = nullptr;
+        }
+        return false;
+    }
+    GraphState.ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    GraphState.ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &GraphState.WorkArea, 0);
+    GraphState.ThreadHandle = CreateThread(nullptr, 0, GraphThreadProc, nullptr, 0, nullptr);
+    if (!GraphState.ThreadHandle)
+        return false;
+    return WaitForSingleObject(GraphState.ReadyEvent, INFINITE) != WAIT_FAILED;
+}
+
+void GraphStop() {
+    if (!GraphState.WindowHandle)
+        return;
+    SendMessageA(GraphState.WindowHandle, WM_DESTROY, 0, 0);
+    GraphState.WindowHandle = nullptr;
+}
+
+DWORD WINAPI GraphThreadProc(LPVOID) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    GraphState.ClassAtom = RegisterGraphClass(instance);
+    if (GraphState.ClassAtom != 0) {
+        {
+            // The first size message must find no old buffer to copy from.
+            BufferGuard guard;
+            GraphState.BufferDC = nullptr;
+        }
+        GraphState.WindowHandle = CreateWindowExA(WS_EX_APPWINDOW, ClassName, Caption, WS_POPUP, 0,
+                                                  0, 0, 0, nullptr, nullptr, instance, nullptr);
+    }
+    // Placing the window here, on its own thread, handles the size message
+    // before ReadyEvent: the buffer is complete when main starts.
+    if (GraphState.WindowHandle)
+        PlaceWindow(StartWidth, StartHeight);
+    SetEvent(GraphState.ReadyEvent);
+    if (!GraphState.WindowHandle)
+        return 0;
+
+    MSG message{};
+    // GetMessage gives -1 on failure; looping on it would spin forever.
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    return static_cast<DWORD>(message.wParam);
+}
+
+LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+        ReleaseBuffer();
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE:
+        RebuildBuffer(window, lParam);
+        return 0;
+    case WM_PAINT:
+        PaintBuffer(window);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_ERASEBKGND:
+        return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        ForwardKey(message, wParam, lParam);
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width,
+                                    std::int32_t height) {
+    const auto centre = [](std::int64_t low, std::int64_t high, std::int64_t size) {
+        const std::int64_t difference = high - low - size;
+        return difference < 0 ? low : low + difference / 2;
+    };
+    const std::int64_t left = centre(workArea.left, workArea.right, width);
+    const std::int64_t top = centre(workArea.top, workArea.bottom, height);
+    const std::int64_t right = left + width;
+    const std::int64_t bottom = top + height;
+    if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(right) || !FitsInt32(bottom))
+        return std::nullopt;
+    return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                static_cast<LONG>(bottom)};
+}
+
+bool PlaceWindow(std::int32_t width, std::int32_t height) {
+    const HWND window = GraphState.WindowHandle;
+    const std::optional<RECT> client = WindowPlacement(GraphState.WorkArea, width, height);
+    if (!window || !client)
+        return false;
+    RECT frame = *client;
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+    return SetWindowPos(window, HWND_TOP, frame.left, frame.top, frame.right - frame.left,
+                        frame.bottom - frame.top, SWP_NOZORDER) != 0;
+}
+
+namespace {
+std::optional<RECT> ClientRect() {
+    RECT client{};
+    if (!GraphState.WindowHandle || !GetClientRect(GraphState.WindowHandle, &client))
+        return std::nullopt;
+    return client;
+}
+} // namespace
+
+std::int32_t GraphWidth() {
+    const std::optional<RECT> client = ClientRect();
+    return client ? client->right - client->left : 0;
+}
+
+std::int32_t GraphHeight() {
+    const std::optional<RECT> client = ClientRect();
+    return client ? client->bottom - client->top : 0;
+}
+
+bool ShowGraph() {
+    const HWND window = GraphState.WindowHandle;
+    if (!window)
+        return false;
+    ShowWindow(window, SW_SHOW);
+    return SetForegroundWindow(window) != 0;
+}
+
+void Refresh() {
+    // A null window would invalidate every window on the desktop.
+    if (GraphState.WindowHandle)
+        InvalidateRect(GraphState.WindowHandle, nullptr, FALSE);
+}
