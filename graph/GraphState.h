@@ -32,16 +32,27 @@ struct TGraphState {
     HANDLE KeyEvent;
     // Serialises the program thread's drawing with the window thread's rebuild,
     // release and paint of BufferDC. Never held while a message goes to the window.
-    // Zero is SRWLOCK_INIT, so the lock works before any initialiser has run.
-    SRWLOCK BufferLock;
+    // 0 free, 1 held, 2 held with a waiter; zero works before any initialiser runs.
+    volatile LONG BufferLock;
 };
 
 extern TGraphState GraphState;
 
-// Holds GraphState.BufferLock for its scope.
+// Holds GraphState.BufferLock for its scope. Uncontended it costs one interlocked
+// operation each way: Wine's SRWLOCK round trip costs a tenth of a SetPixel.
+// Contention only comes from a paint or rebuild, so waiters sleep on the address.
 struct BufferGuard {
-    BufferGuard() { AcquireSRWLockExclusive(&GraphState.BufferLock); }
-    ~BufferGuard() { ReleaseSRWLockExclusive(&GraphState.BufferLock); }
+    BufferGuard() {
+        if (InterlockedCompareExchange(&GraphState.BufferLock, 1, 0) == 0)
+            return;
+        LONG contended = 2;
+        while (InterlockedExchange(&GraphState.BufferLock, 2) != 0)
+            WaitOnAddress(&GraphState.BufferLock, &contended, sizeof(contended), INFINITE);
+    }
+    ~BufferGuard() {
+        if (InterlockedExchange(&GraphState.BufferLock, 0) == 2)
+            WakeByAddressSingle(const_cast<LONG*>(&GraphState.BufferLock));
+    }
     BufferGuard(const BufferGuard&) = delete;
     BufferGuard& operator=(const BufferGuard&) = delete;
 };

@@ -17,6 +17,7 @@ constexpr std::int32_t StartWidth = 640;
 constexpr std::int32_t StartHeight = 480;
 constexpr const char* ClassName = "TGraphWindow";
 constexpr const char* Caption = "Graph";
+constexpr DWORD StopWaitMs = 5000;
 
 struct GraphLifetime {
     GraphLifetime() { GraphStart(); }
@@ -72,6 +73,10 @@ void GraphStop() {
         return;
     SendMessageA(GraphState.WindowHandle, WM_DESTROY, 0, 0);
     GraphState.WindowHandle = nullptr;
+    // Let the window thread finish leaving its loop before the process exits:
+    // under Wine a thread ending while the process ends can take the process
+    // down with SIGKILL. Bounded, so a stuck thread cannot hold up the exit.
+    WaitForSingleObject(GraphState.ThreadHandle, StopWaitMs);
 }
 
 DWORD WINAPI GraphThreadProc(LPVOID) {

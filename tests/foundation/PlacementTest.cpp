@@ -18,7 +18,9 @@ const PlacementCase placementCases[] = {
     {"OddDifferenceTruncates", {0, 0, 1023, 480}, 640, 480, {191, 0, 831, 480}},
 };
 
-void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Placement : public ::testing::TestWithParam<PlacementCase> {};
 
@@ -34,5 +36,20 @@ TEST_P(Placement, CentresInWorkArea) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Placement, ::testing::ValuesIn(placementCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A window whose far edge would leave the 32-bit range has no placement, and
+// the real window is then left where it is.
+TEST(Placement, BeyondTheCoordinateRangeIsRefused) {
+    const RECT edge{INT32_MAX - 100, 0, INT32_MAX, 480};
+    EXPECT_FALSE(WindowPlacement(edge, 640, 480).has_value());
+
+    RECT before{};
+    GetWindowRect(GraphState.WindowHandle, &before);
+    GraphState.WorkArea = edge;
+    EXPECT_FALSE(PlaceWindow(640, 480));
+    RECT after{};
+    GetWindowRect(GraphState.WindowHandle, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+}
 
 } // namespace

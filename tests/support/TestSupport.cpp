@@ -67,8 +67,8 @@ std::vector<std::uint32_t> Pixels(HDC dc) {
                                       static_cast<std::size_t>(size.bmHeight));
     // GetDIBits wants the bitmap not selected only on some drivers; it works
     // selected on Wine and Windows for memory DCs.
-    GetDIBits(dc, static_cast<HBITMAP>(bitmap), 0, static_cast<UINT>(size.bmHeight),
-              pixels.data(), &info, DIB_RGB_COLORS);
+    GetDIBits(dc, static_cast<HBITMAP>(bitmap), 0, static_cast<UINT>(size.bmHeight), pixels.data(),
+              &info, DIB_RGB_COLORS);
     for (std::uint32_t& p : pixels)
         p &= 0xFFFFFF;
     return pixels;
@@ -84,6 +84,14 @@ std::vector<std::uint32_t> BufferPixels() {
 COLORREF BufferPixel(int x, int y) {
     BufferGuard guard;
     return GraphState.BufferDC ? GetPixel(GraphState.BufferDC, x, y) : CLR_INVALID;
+}
+
+SIZE BufferSize() {
+    BufferGuard guard;
+    BITMAP size{};
+    if (GraphState.BufferDC)
+        GetObjectA(GetCurrentObject(GraphState.BufferDC, OBJ_BITMAP), sizeof(size), &size);
+    return SIZE{size.bmWidth, size.bmHeight};
 }
 
 ::testing::AssertionResult BufferMatches(HDC reference) {
@@ -106,6 +114,23 @@ COLORREF BufferPixel(int x, int y) {
     std::snprintf(text, sizeof text, "%zu pixels differ; first at (%zu, %zu): 0x%06X vs 0x%06X",
                   differing, first % width, first / width, actual[first], expected[first]);
     return ::testing::AssertionFailure() << text;
+}
+
+namespace {
+DWORD WINAPI RunWaitForKey(LPVOID) {
+    WaitForKey();
+    return 0;
+}
+} // namespace
+
+KeyWaiter::KeyWaiter() : thread_(CreateThread(nullptr, 0, RunWaitForKey, nullptr, 0, nullptr)) {}
+
+KeyWaiter::~KeyWaiter() {
+    CloseHandle(thread_);
+}
+
+bool KeyWaiter::Returned(DWORD timeoutMs) const {
+    return WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0;
 }
 
 std::string BesideExecutable(const std::string& name) {

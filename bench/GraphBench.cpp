@@ -1,0 +1,374 @@
+// Times each library operation against the raw platform calls it maps to, in
+// the same run, and prints medians and ratios (library / raw).
+//
+// Drawing goes into the library's back buffer and, for the raw calls, into a
+// memory device context of the same size and format. Library and raw batches
+// alternate, so drift in the machine's speed hits both alike.
+#include "GraphState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 640;
+constexpr int Height = 480;
+constexpr int Batches = 31;
+
+double Now() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / frequency;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+HDC RawDC() {
+    static HDC dc = [] {
+        const HDC windowDC = GetDC(GraphState.WindowHandle);
+        const HDC memory = CreateCompatibleDC(windowDC);
+        SelectObject(memory, CreateCompatibleBitmap(windowDC, Width, Height));
+        ReleaseDC(GraphState.WindowHandle, windowDC);
+        return memory;
+    }();
+    return dc;
+}
+
+struct Row {
+    std::string name;
+    double library;
+    double raw;
+    double target;
+};
+
+std::vector<Row> rows;
+
+// Per-call seconds of library and raw, medians over alternating batches.
+template <class Library, class Raw>
+void Measure(const char* name, double target, int reps, Library library, Raw raw) {
+    for (int i = 0; i < reps; ++i) {
+        library(i);
+        raw(i);
+    }
+    std::vector<double> libraryTimes, rawTimes;
+    for (int b = 0; b < Batches; ++b) {
+        const auto runLibrary = [&] {
+            const double start = Now();
+            for (int i = 0; i < reps; ++i)
+                library(i);
+            libraryTimes.push_back((Now() - start) / reps);
+        };
+        const auto runRaw = [&] {
+            const double start = Now();
+            for (int i = 0; i < reps; ++i)
+                raw(i);
+            rawTimes.push_back((Now() - start) / reps);
+        };
+        if (b % 2 == 0) {
+            runLibrary();
+            runRaw();
+        } else {
+            runRaw();
+            runLibrary();
+        }
+    }
+    rows.push_back({name, Median(libraryTimes), Median(rawTimes), target});
+}
+
+COLORREF Colour(int i) {
+    return static_cast<COLORREF>((i * 2654435761u) & 0xFFFFFF);
+}
+
+POINT RawArcPoint(int x, int y, int rx, int ry, float angle) {
+    const long double wide = angle;
+    return POINT{static_cast<LONG>(nearbyintl(x + rx * cosl(wide))),
+                 static_cast<LONG>(nearbyintl(y - ry * sinl(wide)))};
+}
+
+LOGFONTA RawFont(int height) {
+    LOGFONTA font{};
+    font.lfHeight = height;
+    font.lfWeight = 400;
+    font.lfCharSet = DEFAULT_CHARSET;
+    font.lfQuality = PROOF_QUALITY;
+    std::strcpy(font.lfFaceName, "Arial");
+    return font;
+}
+
+void MeasureDrawing() {
+    const HDC raw = RawDC();
+    Measure(
+        "DrawPixel / SetPixel", 1.10, 20000,
+        [](int i) { DrawPixel(i % Width, (i / Width) % Height, Colour(i)); },
+        [raw](int i) { SetPixel(raw, i % Width, (i / Width) % Height, Colour(i)); });
+    Measure(
+        "DrawLine / MoveToEx+LineTo+MoveToEx", 1.10, 5000,
+        [](int i) { DrawLine(10, 10 + i % 400, 600, 470 - i % 400); },
+        [raw](int i) {
+            POINT previous;
+            MoveToEx(raw, 10, 10 + i % 400, &previous);
+            LineTo(raw, 600, 470 - i % 400);
+            MoveToEx(raw, previous.x, previous.y, nullptr);
+        });
+    Measure(
+        "DrawCircle / Ellipse", 1.10, 2000, [](int i) { DrawCircle(320, 240, 10 + i % 100); },
+        [raw](int i) {
+            const int r = 10 + i % 100;
+            Ellipse(raw, 320 - r, 240 - r, 320 + r, 240 + r);
+        });
+    Measure(
+        "DrawArc / Arc (points computed)", 1.10, 2000,
+        [](int i) { DrawArc(320, 240, 100 + i % 50, 80, 0.001f * static_cast<float>(i), 2.5f); },
+        [raw](int i) {
+            const int rx = 100 + i % 50;
+            const POINT start = RawArcPoint(320, 240, rx, 80, 0.001f * static_cast<float>(i));
+            const POINT end = RawArcPoint(320, 240, rx, 80, 2.5f);
+            Arc(raw, 320 - rx, 240 - 80, 320 + rx, 240 + 80, start.x, start.y, end.x, end.y);
+        });
+}
+
+// The raw calls of the shortest operations wrapped in the same uncontended
+// SRWLOCK the library takes: if the library is no slower than these, all of its
+// overhead is the lock's.
+void MeasureLockShare() {
+    const HDC raw = RawDC();
+    static SRWLOCK lock = SRWLOCK_INIT;
+    Measure(
+        "DrawPixel / SetPixel inside an SRWLOCK", 0, 20000,
+        [](int i) { DrawPixel(i % Width, (i / Width) % Height, Colour(i)); },
+        [raw](int i) {
+            AcquireSRWLockExclusive(&lock);
+            SetPixel(raw, i % Width, (i / Width) % Height, Colour(i));
+            ReleaseSRWLockExclusive(&lock);
+        });
+    Measure(
+        "SetPenColor / raw sequence inside an SRWLOCK", 0, 5000,
+        [](int i) { SetPenColor(Colour(i)); },
+        [raw](int i) {
+            AcquireSRWLockExclusive(&lock);
+            LOGPEN pen{};
+            GetObjectA(GetCurrentObject(raw, OBJ_PEN), sizeof(pen), &pen);
+            pen.lopnColor = Colour(i);
+            DeleteObject(SelectObject(raw, CreatePenIndirect(&pen)));
+            ReleaseSRWLockExclusive(&lock);
+        });
+}
+
+void MeasureAttributes() {
+    const HDC raw = RawDC();
+    Measure(
+        "SetPenColor / read-create-select-delete", 1.05, 5000,
+        [](int i) { SetPenColor(Colour(i)); },
+        [raw](int i) {
+            LOGPEN pen{};
+            GetObjectA(GetCurrentObject(raw, OBJ_PEN), sizeof(pen), &pen);
+            pen.lopnColor = Colour(i);
+            DeleteObject(SelectObject(raw, CreatePenIndirect(&pen)));
+        });
+    Measure(
+        "SetBrushColor / read-create-select-delete", 1.05, 5000,
+        [](int i) { SetBrushColor(Colour(i)); },
+        [raw](int i) {
+            LOGBRUSH brush{};
+            GetObjectA(GetCurrentObject(raw, OBJ_BRUSH), sizeof(brush), &brush);
+            brush.lbColor = Colour(i);
+            SetBkColor(raw, Colour(i));
+            DeleteObject(SelectObject(raw, CreateBrushIndirect(&brush)));
+        });
+    Measure(
+        "SelectFont+WriteText / CreateFontIndirectA+TextOutA", 1.05, 500,
+        [](int i) {
+            SelectFont("Arial", 12 + i % 8, 400, false, false, false, 0);
+            WriteText(10, 10, "Graph bench");
+        },
+        [raw](int i) {
+            const LOGFONTA font = RawFont(12 + i % 8);
+            DeleteObject(SelectObject(raw, CreateFontIndirectA(&font)));
+            TextOutA(raw, 10, 10, "Graph bench", 11);
+        });
+}
+
+// A window like the library's, served by a thread of its own that paints a
+// memory buffer on WM_PAINT: what a program without the library would run.
+struct BareWindow {
+    HWND window = nullptr;
+    HDC buffer = nullptr;
+    HANDLE ready = nullptr;
+};
+BareWindow bare;
+
+LRESULT CALLBACK BareProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        RECT client;
+        GetClientRect(window, &client);
+        BitBlt(paint.hdc, 0, 0, client.right, client.bottom, bare.buffer, 0, 0, SRCCOPY);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+DWORD WINAPI BareThread(LPVOID) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = BareProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "GraphBenchBare";
+    RegisterClassExA(&windowClass);
+    // Beside the library's centred window, so neither covers the other.
+    bare.window = CreateWindowExA(WS_EX_APPWINDOW, "GraphBenchBare", "Bare", WS_POPUP, 0, 0, Width,
+                                  Height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    const HDC windowDC = GetDC(bare.window);
+    bare.buffer = CreateCompatibleDC(windowDC);
+    SelectObject(bare.buffer, CreateCompatibleBitmap(windowDC, Width, Height));
+    ReleaseDC(bare.window, windowDC);
+    ShowWindow(bare.window, SW_SHOWNOACTIVATE);
+    SetEvent(bare.ready);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    return 0;
+}
+
+void MeasureRefresh() {
+    bare.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CreateThread(nullptr, 0, BareThread, nullptr, 0, nullptr);
+    WaitForSingleObject(bare.ready, 10000);
+    ShowGraph();
+    Measure(
+        "Refresh+UpdateWindow / InvalidateRect+UpdateWindow", 1.10, 200,
+        [](int) {
+            Refresh();
+            UpdateWindow(GraphState.WindowHandle);
+        },
+        [](int) {
+            InvalidateRect(bare.window, nullptr, FALSE);
+            UpdateWindow(bare.window);
+        });
+    PostMessageA(bare.window, WM_CLOSE, 0, 0);
+}
+
+// Seconds from CreateProcess until the child has exited.
+double RunChild(const std::string& path) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    std::string line = "\"" + path + "\"";
+    const double start = Now();
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return NAN;
+    WaitForSingleObject(process.hProcess, 30000);
+    const double elapsed = Now() - start;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return elapsed;
+}
+
+void MeasureStartup(int runs) {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string directory(path, length);
+    directory.erase(directory.find_last_of("\\/") + 1);
+    const std::string library = directory + "graph_bench_start_library.exe";
+    const std::string raw = directory + "graph_bench_start_bare.exe";
+    RunChild(library);
+    RunChild(raw);
+    std::vector<double> libraryTimes, rawTimes;
+    for (int i = 0; i < runs; ++i) {
+        if (i % 2 == 0) {
+            libraryTimes.push_back(RunChild(library));
+            rawTimes.push_back(RunChild(raw));
+        } else {
+            rawTimes.push_back(RunChild(raw));
+            libraryTimes.push_back(RunChild(library));
+        }
+    }
+    rows.push_back({"start-up / bare window thread (process start to exit)", Median(libraryTimes),
+                    Median(rawTimes), 1.20});
+}
+
+// What one uncontended lock round trip costs here, beside a lock built on one
+// interlocked exchange each way: explains the overhead of the short operations.
+void PrintLockCosts() {
+    constexpr int reps = 1000000;
+    std::vector<double> srw, interlocked;
+    SRWLOCK lock = SRWLOCK_INIT;
+    volatile LONG flag = 0;
+    for (int b = 0; b < Batches; ++b) {
+        double start = Now();
+        for (int i = 0; i < reps; ++i) {
+            AcquireSRWLockExclusive(&lock);
+            ReleaseSRWLockExclusive(&lock);
+        }
+        srw.push_back((Now() - start) / reps);
+        start = Now();
+        for (int i = 0; i < reps; ++i) {
+            while (InterlockedCompareExchange(&flag, 1, 0) != 0) {
+            }
+            InterlockedExchange(&flag, 0);
+        }
+        interlocked.push_back((Now() - start) / reps);
+    }
+    std::printf("\nuncontended lock round trip: SRWLOCK %.1f ns, interlocked exchange %.1f ns\n",
+                Median(srw) * 1e9, Median(interlocked) * 1e9);
+}
+
+void PrintTable() {
+    std::printf("| operation (library / raw) | library | raw | ratio | target |\n");
+    std::printf("|---|---:|---:|---:|---:|\n");
+    int missed = 0;
+    for (const Row& row : rows) {
+        const double ratio = row.library / row.raw;
+        const bool diagnostic = row.target == 0;
+        const bool met = diagnostic || ratio <= row.target;
+        missed += met ? 0 : 1;
+        const bool seconds = row.library > 1e-3;
+        const double scale = seconds ? 1e3 : 1e9;
+        const char* unit = seconds ? "ms" : "ns";
+        char target[32] = "(diagnostic)";
+        if (!diagnostic)
+            std::snprintf(target, sizeof target, "%s %.2f", met ? "<=" : "MISSED", row.target);
+        std::printf("| %s | %.1f %s | %.1f %s | %.3f | %s |\n", row.name.c_str(),
+                    row.library * scale, unit, row.raw * scale, unit, ratio, target);
+    }
+    std::printf("\n%d targets missed\n", missed);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!GraphState.WindowHandle) {
+        std::fprintf(stderr, "graph_bench: the library has no window\n");
+        return 1;
+    }
+    const int startupRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    MeasureDrawing();
+    MeasureAttributes();
+    MeasureRefresh();
+    MeasureLockShare();
+    MeasureStartup(startupRuns);
+    PrintTable();
+    PrintLockCosts();
+    std::fflush(stdout);
+    return 0;
+}

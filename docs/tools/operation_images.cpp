@@ -1,0 +1,208 @@
+// operation_images OUTDIR: draws one small picture per drawing operation with
+// the library and writes each as OUTDIR/<Operation>.bmp (24 bits, bottom-up).
+// scripts/operation-images.sh turns them into docs/images/ops/*.png, and a test
+// checks that the committed pictures still match what the library draws.
+//
+// Every case starts from a fresh 160 x 120 back buffer with the default pen,
+// brush and font, filled white, as after a resize of the window.
+#include "GraphState.h"
+
+#include <cstdio>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 160;
+constexpr int Height = 120;
+constexpr float Pi = std::numbers::pi_v<float>;
+
+struct Case {
+    const char* operation;
+    void (*draw)();
+};
+
+const Case Cases[] = {
+    {"SetPenStyle",
+     [] {
+         for (std::int32_t style = 0; style <= 4; ++style) {
+             SetPenStyle(style);
+             DrawLine(10, 16 + 22 * style, 150, 16 + 22 * style);
+         }
+     }},
+    {"SetPenColor",
+     [] {
+         const GraphColor colours[] = {0x0000FF, 0x00A000, 0xFF0000, 0x00C0C0, 0xC000C0};
+         std::int32_t x = 20;
+         for (GraphColor colour : colours) {
+             SetPenColor(colour);
+             DrawLine(80, 110, x, 12);
+             x += 30;
+         }
+     }},
+    {"SetSolidBrush",
+     [] {
+         DrawLine(0, 0, 160, 120);
+         SetHollowBrush();
+         SetSolidBrush();
+         // A hollow brush's colour does not survive: colour it once it is solid.
+         SetBrushColor(0x00C0FF);
+         SetPenStyle(1);
+         DrawRectangle(30, 25, 130, 95);
+     }},
+    {"SetHollowBrush",
+     [] {
+         DrawLine(0, 0, 160, 120);
+         SetBrushColor(0x00C0FF);
+         SetHollowBrush();
+         SetPenStyle(1);
+         DrawRectangle(30, 25, 130, 95);
+     }},
+    {"SetBrushColor",
+     [] {
+         const GraphColor colours[] = {0x3030E0, 0x30C030, 0xE03030};
+         std::int32_t x = 35;
+         for (GraphColor colour : colours) {
+             SetBrushColor(colour);
+             DrawCircle(x, 60, 28);
+             x += 45;
+         }
+     }},
+    {"DrawPixel",
+     [] {
+         for (std::int32_t x = 4; x < Width; x += 4) {
+             for (std::int32_t y = 4; y < Height; y += 4) {
+                 const std::int32_t dx = x - 80, dy = y - 60;
+                 if (dx * dx + dy * dy < 50 * 50)
+                     DrawPixel(x, y, dx * dx + dy * dy < 25 * 25 ? 0x0000FF : 0x000000);
+             }
+         }
+     }},
+    {"DrawLine",
+     [] {
+         for (std::int32_t i = 0; i < 8; ++i) {
+             DrawLine(80, 60, 10 + 20 * i, 10);
+             DrawLine(80, 60, 10 + 20 * i, 110);
+         }
+     }},
+    {"DrawCircle", [] { DrawCircle(80, 60, 45); }},
+    {"DrawEllipse", [] { DrawEllipse(80, 60, 65, 35); }},
+    {"DrawRectangle", [] { DrawRectangle(20, 20, 140, 100); }},
+    {"DrawRoundRect", [] { DrawRoundRect(20, 20, 140, 100, 40, 30); }},
+    {"DrawArc", [] { DrawArc(80, 60, 60, 45, Pi / 4, 3 * Pi / 2); }},
+    {"DrawChord",
+     [] {
+         SetBrushColor(0x00C0FF);
+         DrawChord(80, 60, 60, 45, Pi / 4, 3 * Pi / 2);
+     }},
+    {"SetFontColor",
+     [] {
+         const GraphColor colours[] = {0x0000C0, 0x008000, 0xC00000, 0x808080};
+         std::int32_t y = 14;
+         for (GraphColor colour : colours) {
+             SetFontColor(colour);
+             WriteText(16, y, "Font colour");
+             y += 24;
+         }
+     }},
+    {"SelectFont",
+     [] {
+         SetHollowBrush();
+         SelectFont("Liberation Serif", 28, 700, true, false, false, 0);
+         WriteText(8, 6, "Serif");
+         SelectFont("Liberation Sans", 16, 400, false, true, false, 0);
+         WriteText(8, 44, "underlined");
+         SelectFont("Liberation Mono", 16, 400, false, false, true, 0);
+         WriteText(8, 66, "struck");
+         SelectFont("Liberation Sans", 16, 700, false, false, false, 300);
+         WriteText(92, 112, "30 degrees");
+     }},
+    {"WriteText",
+     [] {
+         WriteText(10, 8, "WriteText(10, 8)");
+         DrawPixel(10, 8, 0x0000FF);
+         SetBrushColor(0x80FFFF);
+         WriteText(10, 36, "opaque box");
+         SetHollowBrush();
+         WriteText(10, 64, "transparent");
+         WriteText(10, 92, std::string_view("NUL\0inside", 10));
+     }},
+};
+
+// A fresh buffer with default attributes, as the window thread makes on a resize.
+bool FreshBuffer() {
+    SendMessageA(GraphState.WindowHandle, WM_SIZE, 0, MAKELPARAM(Width, Height));
+    BufferGuard guard;
+    if (!GraphState.BufferDC)
+        return false;
+    const HBRUSH white = CreateSolidBrush(0xFFFFFF);
+    const RECT all{0, 0, Width, Height};
+    FillRect(GraphState.BufferDC, &all, white);
+    DeleteObject(white);
+    return true;
+}
+
+// The buffer as 24-bit rows, bottom row first, each padded to 4 bytes.
+std::vector<unsigned char> BufferRows(BITMAPINFOHEADER& header) {
+    header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = Width;
+    header.biHeight = Height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const std::size_t stride = (Width * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> rows(stride * Height);
+    header.biSizeImage = static_cast<DWORD>(rows.size());
+    BufferGuard guard;
+    const auto bitmap = static_cast<HBITMAP>(GetCurrentObject(GraphState.BufferDC, OBJ_BITMAP));
+    if (GetDIBits(GraphState.BufferDC, bitmap, 0, Height, rows.data(),
+                  reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) != Height)
+        rows.clear();
+    return rows;
+}
+
+bool WriteBitmap(const std::string& path) {
+    BITMAPINFOHEADER header;
+    const std::vector<unsigned char> rows = BufferRows(header);
+    if (rows.empty())
+        return false;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42; // "BM"
+    file.bfOffBits = sizeof(file) + sizeof(header);
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + rows.size());
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(&file, sizeof(file), 1, out) == 1 &&
+                         std::fwrite(&header, sizeof(header), 1, out) == 1 &&
+                         std::fwrite(rows.data(), rows.size(), 1, out) == 1;
+    return std::fclose(out) == 0 && written;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: operation_images OUTDIR\n");
+        return 2;
+    }
+    if (!GraphState.WindowHandle) {
+        std::fprintf(stderr, "operation_images: the library has no window (no display?)\n");
+        return 1;
+    }
+    for (const Case& c : Cases) {
+        const std::string path = std::string(argv[1]) + "/" + c.operation + ".bmp";
+        if (!FreshBuffer()) {
+            std::fprintf(stderr, "operation_images: no back buffer\n");
+            return 1;
+        }
+        c.draw();
+        if (!WriteBitmap(path)) {
+            std::fprintf(stderr, "operation_images: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Redraws docs/images/ops/*.png, the pictures in docs/operations.md: builds the
+# operation_images program, runs it under Wine on a virtual X display of its
+# own and converts its bitmaps to PNG files that are the same byte for byte on
+# every run. GRAPH_BUILD_DIR picks the build directory (default build/i686).
+# Like scripts/test.sh it stops what runs in the Wine prefix first.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+scripts/setup.sh
+source scripts/wine-env.sh
+
+build="${GRAPH_BUILD_DIR:-$root/build/i686}"
+cmake --preset i686 -B "$build" >/dev/null
+cmake --build "$build" --target operation_images -- --no-print-directory -s >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# A wineserver left from an earlier display would serve a dead X connection.
+wineserver -k 2>/dev/null || true
+# Waiting for the wineserver inside the display lets Wine's own processes end
+# before the display goes.
+(cd "$work" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+    bash -c 'wine "$1" . </dev/null && wineserver -w' _ "$build/docs/operation_images.exe")
+
+images=docs/images/ops
+rm -f "$images"/*.png
+mkdir -p "$images"
+for bitmap in "$work"/*.bmp; do
+    # No time stamps and no other metadata: the same pixels give the same file.
+    convert "$bitmap" -strip +set date:create +set date:modify \
+        -define png:exclude-chunks=date,time "PNG24:$images/$(basename "$bitmap" .bmp).png"
+done
+echo "operation-images: $(ls "$images" | wc -l) pictures in $images"

@@ -1,0 +1,97 @@
+// "desktop": runs inside a 1920 x 1080 virtual desktop, where the display
+// really switches: full screen covers the switched screen exactly, a second
+// switch keeps it, and closing gives the desktop its size back.
+// "nowindow": runs with no display, where the library has no window and every
+// operation does nothing.
+// Prints every check and, last, one result line that the calling script looks
+// for (a virtual desktop does not pass exit codes on).
+#include "GraphState.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int failures = 0;
+
+// Every check is printed as it is made, so a run that hangs shows where.
+void Check(bool ok, const char* what) {
+    std::printf("%s: %s\n", ok ? "ok" : "FAILED", what);
+    std::fflush(stdout);
+    if (!ok)
+        ++failures;
+}
+
+bool ScreenIs(int width, int height) {
+    return GetSystemMetrics(SM_CXSCREEN) == width && GetSystemMetrics(SM_CYSCREEN) == height;
+}
+
+bool WindowIs(const RECT& expected) {
+    RECT actual{};
+    return GetWindowRect(GraphState.WindowHandle, &actual) && EqualRect(&actual, &expected);
+}
+
+bool BufferIs(int width, int height) {
+    BufferGuard guard;
+    BITMAP bitmap{};
+    return GraphState.BufferDC &&
+           GetObjectA(GetCurrentObject(GraphState.BufferDC, OBJ_BITMAP), sizeof bitmap, &bitmap) &&
+           bitmap.bmWidth == width && bitmap.bmHeight == height;
+}
+
+void InDesktop() {
+    if (!ScreenIs(1920, 1080)) {
+        std::printf("FAILED: not started in a 1920 x 1080 desktop (%d x %d)\n",
+                    GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        ++failures;
+        return;
+    }
+    const RECT screen{0, 0, 640, 480};
+
+    Check(SetFullScreen(true), "SetFullScreen(true) returns true");
+    Check(ScreenIs(640, 480), "the display runs at 640 x 480");
+    Check(GraphState.ScreenWidth == 640 && GraphState.ScreenHeight == 480,
+          "the screen size is measured anew");
+    Check(WindowIs(screen), "the window covers the switched screen exactly");
+    Check(GraphWidth() == 640 && GraphHeight() == 480, "the client area is 640 x 480");
+    Check(BufferIs(640, 480), "the back buffer is 640 x 480");
+
+    ShowGraph();
+    // A request for any other size would move the display away from 640 x 480.
+    Check(SetFullScreen(true), "a second SetFullScreen(true) returns true");
+    Check(ScreenIs(640, 480), "a second SetFullScreen(true) keeps 640 x 480");
+    Check(WindowIs(screen), "a second SetFullScreen(true) keeps the window");
+    Check(GraphHeight() == 480, "GraphHeight stays 480");
+
+    Check(CloseGraph(), "CloseGraph returns true");
+    Check(ScreenIs(1920, 1080), "CloseGraph gives back 1920 x 1080");
+    Check(!IsWindowVisible(GraphState.WindowHandle), "CloseGraph hides the window");
+    Check(WindowIs(screen), "CloseGraph leaves the window where it was");
+}
+
+void WithoutWindow() {
+    Check(GraphState.WindowHandle == nullptr, "there is no window");
+    Check(!SetFullScreen(true), "SetFullScreen(true) returns false");
+    Check(!ShowGraph(), "ShowGraph returns false");
+    Check(GraphWidth() == 0 && GraphHeight() == 0, "the client size is 0 x 0");
+    DrawCircle(100, 100, 50);
+    Refresh();
+    // Returns at once: the window thread has ended.
+    WaitForKey();
+    Check(CloseGraph(), "CloseGraph returns true");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "desktop") == 0)
+        InDesktop();
+    else if (std::strcmp(mode, "nowindow") == 0)
+        WithoutWindow();
+    else
+        Check(false, "the mode is desktop or nowindow");
+    std::printf(failures == 0 ? "display scenario: ok\n" : "display scenario: failed\n");
+    std::fflush(stdout);
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,190 @@
+// A process of its own for what a test process cannot show about itself: a
+// start-up without a window, program end after the window was closed, and key
+// records arriving in a real console. The mode is the first argument; the exit
+// code is 0 when every check held, and a failed check is named on stderr.
+#include "GraphState.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int failures = 0;
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        ++failures;
+    }
+}
+
+DWORD WINAPI WaitForKeyThread(LPVOID) {
+    WaitForKey();
+    return 0;
+}
+
+// WaitForKey on a thread of its own, so a wait that never ends fails the check
+// instead of hanging the process.
+bool WaitForKeyReturnsWithin(DWORD milliseconds) {
+    const HANDLE waiter = CreateThread(nullptr, 0, WaitForKeyThread, nullptr, 0, nullptr);
+    const bool returned = WaitForSingleObject(waiter, milliseconds) == WAIT_OBJECT_0;
+    CloseHandle(waiter);
+    return returned;
+}
+
+void DrawSomething() {
+    SetPenColor(0x0000FF);
+    SetBrushColor(0x00FF00);
+    DrawLine(0, 0, 100, 100);
+    DrawCircle(100, 100, 50);
+    SelectFont("Arial", 20, 400, false, false, false, 0);
+    WriteText(10, 10, "text");
+    Refresh();
+}
+
+// Without a display no window can exist: every operation must be harmless and
+// the key wait must not block.
+int NoWindow() {
+    Check(GraphState.WindowHandle == nullptr, "no window handle");
+    Check(GraphState.BufferDC == nullptr, "no back buffer");
+    Check(GraphWidth() == 0 && GraphHeight() == 0, "sizes are 0 without a window");
+    Check(!ShowGraph(), "ShowGraph is false without a window");
+    DrawSomething();
+    Check(WaitForKeyReturnsWithin(5000), "WaitForKey returns at once without a window");
+    GraphStop();
+    return failures;
+}
+
+// The window closed from outside: the window thread ends while main runs on,
+// and program end afterwards must still exit cleanly with 0.
+int Closed() {
+    Check(GraphState.WindowHandle != nullptr, "window at start");
+    PostMessageA(GraphState.WindowHandle, WM_CLOSE, 0, 0);
+    Check(WaitForSingleObject(GraphState.ThreadHandle, 5000) == WAIT_OBJECT_0,
+          "window thread ends after WM_CLOSE");
+    DrawSomething();
+    Check(!ShowGraph(), "ShowGraph is false after close");
+    return failures;
+}
+
+void SendKey(WORD virtualKey, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof(input));
+}
+
+struct ExpectedRecord {
+    BOOL keyDown;
+    WORD virtualKey;
+    char character;
+};
+
+// Reads key records from the console input until count have come or the time is up.
+std::vector<KEY_EVENT_RECORD> ReadKeyRecords(HANDLE input, std::size_t count, DWORD timeoutMs) {
+    std::vector<KEY_EVENT_RECORD> keys;
+    const DWORD deadline = GetTickCount() + timeoutMs;
+    while (keys.size() < count && static_cast<LONG>(deadline - GetTickCount()) > 0) {
+        DWORD available = 0;
+        GetNumberOfConsoleInputEvents(input, &available);
+        if (available == 0) {
+            Sleep(20);
+            continue;
+        }
+        INPUT_RECORD record{};
+        DWORD read = 0;
+        if (ReadConsoleInputA(input, &record, 1, &read) && read == 1 &&
+            record.EventType == KEY_EVENT)
+            keys.push_back(record.Event.KeyEvent);
+    }
+    return keys;
+}
+
+// Keys reach the window only once the platform has made it the focus, which
+// can lag behind ShowGraph while the desktop starts up. Shift pressed and
+// released until its records arrive proves it; its records are used up here.
+bool KeysReachTheWindow(HANDLE input) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!ShowGraph())
+            continue;
+        SendKey(VK_SHIFT, true);
+        SendKey(VK_SHIFT, false);
+        if (ReadKeyRecords(input, 2, 2000).size() == 2)
+            return true;
+    }
+    return false;
+}
+
+// Key records written into the console input, read back with the ordinary
+// console calls. Shift is held for the second A, which must change the
+// character but not the control key state.
+int Console() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(input, &mode)) {
+        std::fprintf(stderr, "standard input is not a console\n");
+        return 1;
+    }
+    FlushConsoleInputBuffer(input);
+    if (!KeysReachTheWindow(input)) {
+        std::fprintf(stderr, "no key reaches the shown window\n");
+        return 1;
+    }
+    // A console program gets the key signal as well as the records.
+    Check(WaitForKeyReturnsWithin(5000), "WaitForKey returns after a key in a console program");
+
+    const WORD shift = VK_SHIFT;
+    const struct {
+        WORD key;
+        bool down;
+    } presses[] = {{'A', true}, {'A', false}, {shift, true},
+                   {'A', true}, {'A', false}, {shift, false}};
+    for (const auto& press : presses)
+        SendKey(press.key, press.down);
+
+    const ExpectedRecord expected[] = {
+        {-1, 'A', 'a'}, {0, 'A', 'a'}, {-1, VK_SHIFT, 0},
+        {-1, 'A', 'A'}, {0, 'A', 'A'}, {0, VK_SHIFT, 0},
+    };
+    const std::size_t count = sizeof expected / sizeof expected[0];
+    const std::vector<KEY_EVENT_RECORD> keys = ReadKeyRecords(input, count, 10000);
+    Check(keys.size() == count, "one record per key press and release");
+
+    const WORD scanA = static_cast<WORD>(MapVirtualKeyA('A', MAPVK_VK_TO_VSC));
+    const WORD scanShift = static_cast<WORD>(MapVirtualKeyA(VK_SHIFT, MAPVK_VK_TO_VSC));
+    for (std::size_t i = 0; i < keys.size() && i < count; ++i) {
+        const KEY_EVENT_RECORD& key = keys[i];
+        const ExpectedRecord& want = expected[i];
+        std::fprintf(stderr,
+                     "record %zu: down %ld repeat %u key %u scan 0x%X char %u state 0x%lX\n", i,
+                     static_cast<long>(key.bKeyDown), key.wRepeatCount, key.wVirtualKeyCode,
+                     key.wVirtualScanCode, static_cast<unsigned>(key.uChar.AsciiChar) & 0xFF,
+                     key.dwControlKeyState);
+        Check(key.bKeyDown == want.keyDown, "bKeyDown is -1 for a press, 0 for a release");
+        Check(key.wRepeatCount == 1, "repeat count 1");
+        Check(key.wVirtualKeyCode == want.virtualKey, "virtual key");
+        Check(key.wVirtualScanCode == (want.virtualKey == 'A' ? scanA : scanShift),
+              "scan code without the flag bits");
+        Check(key.uChar.UnicodeChar == static_cast<WCHAR>(want.character),
+              "character, 0 for a key without one");
+        Check(key.dwControlKeyState == 0, "control key state 0");
+    }
+    return failures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* mode = argc > 1 ? argv[1] : "";
+    if (std::strcmp(mode, "nowindow") == 0)
+        return NoWindow() == 0 ? 0 : 1;
+    if (std::strcmp(mode, "closed") == 0)
+        return Closed() == 0 ? 0 : 1;
+    if (std::strcmp(mode, "console") == 0)
+        return Console() == 0 ? 0 : 1;
+    std::fprintf(stderr, "usage: %s nowindow|closed|console\n", argv[0]);
+    return 2;
+}

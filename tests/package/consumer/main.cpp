@@ -1,0 +1,15 @@
+// Draws through the installed library and checks that it got its window.
+#include <Graph.h>
+
+int main() {
+    SetPenColor(0x0000FF);
+    DrawLine(0, 0, 640, 480);
+    SetBrushColor(0x00FFFF);
+    DrawCircle(320, 240, 100);
+    SelectFont("Liberation Sans", 24, 700, false, false, false, 0);
+    WriteText(10, 10, "installed");
+    Refresh();
+    const bool windowed = GraphWidth() == 640 && GraphHeight() == 480;
+    CloseGraph();
+    return windowed ? 0 : 1;
+}

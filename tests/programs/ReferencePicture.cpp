@@ -1,0 +1,142 @@
+// Draws what graphsketch or graphtour should show, by making the platform
+// calls of each program's steps directly on a memory device context made like
+// the library's back buffer (a fresh bitmap compatible with the screen, never
+// cleared), and saves it as a 24-bit BMP file.
+//   reference_picture sketch|tour WIDTH HEIGHT OUT.bmp
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, Yellow = 0x00FFFF;
+
+// Selects a new pen or brush and deletes the one it replaces, like the library.
+void Replace(HDC dc, HGDIOBJ fresh) {
+    DeleteObject(SelectObject(dc, fresh));
+}
+
+void Hollow(HDC dc) {
+    Replace(dc, GetStockObject(NULL_BRUSH));
+    SetBkMode(dc, TRANSPARENT);
+}
+
+void Fill(HDC dc, COLORREF colour) {
+    Replace(dc, CreateSolidBrush(colour));
+    SetBkColor(dc, colour);
+}
+
+// The quarter arc that both programs end with, centred on the bottom-left
+// corner of a client area of height h.
+void CornerArc(HDC dc, int h) {
+    Arc(dc, -h, 0, h, 2 * h, h, h, 0, 0);
+}
+
+void Sketch(HDC dc, int h) {
+    Replace(dc, CreatePen(PS_SOLID, 1, Red));
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 640, 480);
+    Fill(dc, Yellow);
+    Replace(dc, CreatePen(PS_DASH, 1, Red));
+    Ellipse(dc, 160, 290, 240, 410);
+    Fill(dc, Green);
+    Rectangle(dc, 300, 30, 500, 140);
+    Replace(dc, CreatePen(PS_DASH, 1, Blue));
+    Ellipse(dc, 50, 150, 150, 250);
+    Hollow(dc);
+    CornerArc(dc, h);
+}
+
+void Tour(HDC dc, int h) {
+    for (int i = 0; i <= 100; ++i)
+        SetPixel(dc, i, i * i, Red);
+    Hollow(dc);
+    Replace(dc, CreatePen(PS_SOLID, 1, Green));
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 100, 100);
+    Ellipse(dc, 50, 50, 150, 150);
+    Rectangle(dc, 200, 200, 300, 250);
+    Replace(dc, CreatePen(PS_SOLID, 1, 0x008000));
+    Ellipse(dc, 50, 75, 150, 125);
+    Chord(dc, 150, 50, 250, 150, 150, 100, 200, 50);
+    SetTextColor(dc, Yellow);
+    TextOutA(dc, 200, 100, "Abracadabra", 11);
+    Replace(dc, CreateFontA(14, 0, 450, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, "Arial"));
+    TextOutA(dc, 300, 100, "Abracadabra", 11);
+    SetBkMode(dc, OPAQUE);
+    Fill(dc, Yellow);
+    Replace(dc, CreatePen(PS_SOLID, 1, 0xFF00FF));
+    RoundRect(dc, 445, 178, 590, 289, 30, 45);
+    Replace(dc, CreatePen(PS_DASH, 1, Blue));
+    Hollow(dc);
+    CornerArc(dc, h);
+}
+
+bool SaveBmp(HDC dc, HBITMAP bitmap, int width, int height, const char* path) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::vector<BYTE> rows(stride * static_cast<DWORD>(height));
+    if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), rows.data(), &info, DIB_RGB_COLORS) !=
+        height)
+        return false;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(rows.size());
+    info.bmiHeader.biSizeImage = static_cast<DWORD>(rows.size());
+    FILE* out = std::fopen(path, "wb");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(&file, sizeof file, 1, out) == 1 &&
+                         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+                         std::fwrite(rows.data(), rows.size(), 1, out) == 1;
+    return std::fclose(out) == 0 && written;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5 || (std::strcmp(argv[1], "sketch") != 0 && std::strcmp(argv[1], "tour") != 0)) {
+        std::fprintf(stderr, "usage: reference_picture sketch|tour WIDTH HEIGHT OUT.bmp\n");
+        return 2;
+    }
+    const int width = std::atoi(argv[2]);
+    const int height = std::atoi(argv[3]);
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    if (!dc || !bitmap) {
+        std::fprintf(stderr, "reference_picture: no %d x %d bitmap\n", width, height);
+        return 1;
+    }
+    const HGDIOBJ placeholder = SelectObject(dc, bitmap);
+    const HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
+    const HGDIOBJ brush = GetCurrentObject(dc, OBJ_BRUSH);
+    const HGDIOBJ font = GetCurrentObject(dc, OBJ_FONT);
+    if (std::strcmp(argv[1], "sketch") == 0)
+        Sketch(dc, height);
+    else
+        Tour(dc, height);
+    DeleteObject(SelectObject(dc, pen));
+    DeleteObject(SelectObject(dc, brush));
+    DeleteObject(SelectObject(dc, font));
+    SelectObject(dc, placeholder);
+    const bool saved = SaveBmp(dc, bitmap, width, height, argv[4]);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    if (!saved)
+        std::fprintf(stderr, "reference_picture: could not write %s\n", argv[4]);
+    return saved ? 0 : 1;
+}

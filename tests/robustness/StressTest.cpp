@@ -1,0 +1,34 @@
+// Runs the stress scenario again and again: each run must end by itself with
+// exit code 0 within its time limit.
+#include "TestSupport.h"
+
+#include <string>
+
+namespace {
+
+constexpr int Runs = 20;
+// Under Wine on a bare X server a resize of a shown window costs 5-9 ms and
+// closing a shown window stalls for about 2 s (the platform waits for a window
+// manager that is not there), so each run resizes 100 times to keep twenty
+// runs inside the test's time limit.
+constexpr int ResizesPerRun = 100;
+constexpr DWORD RunLimitMs = 20000;
+constexpr ULONGLONG TotalLimitMs = 95000;
+
+TEST(Stress, DrawingWhileResizingAndClosingEndsCleanly) {
+    const ULONGLONG deadline = GetTickCount64() + TotalLimitMs;
+    for (int run = 0; run < Runs; ++run) {
+        // Alternate runs wait for the close, or draw on through it.
+        std::string command = graphtest::BesideExecutable("robustness_stress_scenario.exe");
+        command.insert(0, 1, '"');
+        command.append("\" ").append(std::to_string(ResizesPerRun));
+        command.append(run % 2 == 0 ? " wait" : " draw");
+        ASSERT_LT(GetTickCount64(), deadline) << "only " << run << " runs within the time limit";
+        const graphtest::ProcessResult result = graphtest::RunProcess(command, RunLimitMs);
+        ASSERT_TRUE(result.started) << command;
+        ASSERT_FALSE(result.timedOut) << "run " << run << " hung: " << command;
+        ASSERT_EQ(result.exitCode, 0u) << "run " << run << ": " << command;
+    }
+}
+
+} // namespace
