@@ -1,14 +1,5 @@
-# Cross build for 32-bit Windows with Debian's MinGW-w64 (posix threads, which
-# GoogleTest's std::mutex needs). Executables run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross build for 32-bit Windows; executables run under Wine.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(GRAPH_TRIPLET i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${GRAPH_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${GRAPH_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${GRAPH_TRIPLET}-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/${GRAPH_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)

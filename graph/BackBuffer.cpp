@@ -36,9 +36,8 @@ void RebuildBuffer(HWND window, LPARAM size) {
     const HDC windowDC = GetDC(window);
     // The new buffer is private until it is stored, so it is made outside the lock.
     const HDC fresh = CreateCompatibleDC(windowDC);
-    const HBITMAP bitmap =
-        CreateCompatibleBitmap(windowDC, LOWORD(static_cast<DWORD_PTR>(size)),
-                               HIWORD(static_cast<DWORD_PTR>(size)));
+    const HBITMAP bitmap = CreateCompatibleBitmap(windowDC, LOWORD(static_cast<DWORD_PTR>(size)),
+                                                  HIWORD(static_cast<DWORD_PTR>(size)));
     SelectObject(fresh, bitmap);
     {
         BufferGuard guard;

@@ -23,43 +23,69 @@
 using GraphColor = std::uint32_t;
 
 // Window and back buffer.
-bool ShowGraph();            // Shows the window and brings it to the front; true if it became foreground.
-void Refresh();              // Asks for the whole back buffer to be painted into the window; returns at once.
-std::int32_t GraphWidth();   // Current client width in pixels, 0 without a window.
-std::int32_t GraphHeight();  // Current client height in pixels, 0 without a window.
+// Shows the window and brings it to the front; true if it became foreground.
+bool ShowGraph();
+// Asks for the whole back buffer to be painted into the window; returns at once.
+void Refresh();
+// Current client width in pixels, 0 without a window.
+std::int32_t GraphWidth();
+// Current client height in pixels, 0 without a window.
+std::int32_t GraphHeight();
 
 // Keyboard.
-void WaitForKey(); // Blocks until a key message reaches the window, or the window is gone.
+// Blocks until a key message reaches the window, or the window is gone.
+void WaitForKey();
 
 // Display mode and closing.
-bool SetDisplayMode(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel); // Switches the display temporarily (bits 0: keep depth); false if refused.
-bool RestoreDisplayMode(); // Gives the display back its stored mode.
-bool CoverScreen();        // Places the window at 0,0 with the screen's current size.
-bool SetFullScreen(bool enable); // true: switch the display to the client size and cover it; false: restore.
-bool CloseGraph();         // Restores the display and hides the window; always true.
+// Switches the display temporarily (bits 0: keep depth); false if refused.
+bool SetDisplayMode(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel);
+// Gives the display back its stored mode.
+bool RestoreDisplayMode();
+// Places the window at 0,0 with the screen's current size.
+bool CoverScreen();
+// true: switch the display to the client size and cover it; false: restore.
+bool SetFullScreen(bool enable);
+// Restores the display and hides the window; always true.
+bool CloseGraph();
 
 // Pen and brush. Each call replaces the current object; everything else is kept.
-void SetPenStyle(std::int32_t style);  // Pen style (0 solid, 1 dash, 2 dot, ...); width becomes 1, colour kept.
-void SetPenColor(GraphColor color);    // Pen colour; style and width kept.
-void SetSolidBrush();                  // Fills on, opaque background.
-void SetHollowBrush();                 // Fills off, transparent background.
-void SetBrushColor(GraphColor color);  // Brush colour (style kept) and background colour.
+// Pen style (0 solid, 1 dash, 2 dot, ...); width becomes 1, colour kept.
+void SetPenStyle(std::int32_t style);
+// Pen colour; style and width kept.
+void SetPenColor(GraphColor color);
+// Fills on, opaque background.
+void SetSolidBrush();
+// Fills off, transparent background.
+void SetHollowBrush();
+// Brush colour (style kept) and background colour.
+void SetBrushColor(GraphColor color);
 
 // Shapes, drawn with the current pen and filled with the current brush.
-void DrawPixel(std::int32_t x, std::int32_t y, GraphColor color);      // One pixel; the pen is not used.
-void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2); // Line from (x1,y1) up to, not including, (x2,y2).
-void DrawCircle(std::int32_t x, std::int32_t y, std::int32_t radius);  // Circle centred on (x,y).
-void DrawEllipse(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY); // Axis-aligned ellipse centred on (x,y).
-void DrawRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2); // Rectangle with corners (x1,y1), (x2,y2).
+// One pixel; the pen is not used.
+void DrawPixel(std::int32_t x, std::int32_t y, GraphColor color);
+// Line from (x1,y1) up to, not including, (x2,y2).
+void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+// Circle centred on (x,y).
+void DrawCircle(std::int32_t x, std::int32_t y, std::int32_t radius);
+// Axis-aligned ellipse centred on (x,y).
+void DrawEllipse(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY);
+// Rectangle with corners (x1,y1), (x2,y2).
+void DrawRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+// Rectangle with rounded corners.
 void DrawRoundRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
-                   std::int32_t cornerWidth, std::int32_t cornerHeight); // Rectangle with rounded corners.
+                   std::int32_t cornerWidth, std::int32_t cornerHeight);
+// Elliptic arc, counterclockwise from start to end.
 void DrawArc(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY,
-             float startAngle, float endAngle); // Elliptic arc, counterclockwise from start to end.
+             float startAngle, float endAngle);
+// Arc closed by a straight line and filled.
 void DrawChord(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY,
-               float startAngle, float endAngle); // Arc closed by a straight line and filled.
+               float startAngle, float endAngle);
 
 // Text.
-void SetFontColor(GraphColor color); // Colour of the characters.
+// Colour of the characters.
+void SetFontColor(GraphColor color);
+// New current font (face cut to 31 chars, escapement in tenths of a degree).
 void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
-                bool underline, bool strikeOut, std::int32_t escapement); // New current font (face cut to 31 chars, escapement in tenths of a degree).
-void WriteText(std::int32_t x, std::int32_t y, std::string_view text); // Text with its top-left at (x,y); NULs inside are drawn too.
+                bool underline, bool strikeOut, std::int32_t escapement);
+// Text with its top-left at (x,y); NULs inside are drawn too.
+void WriteText(std::int32_t x, std::int32_t y, std::string_view text);

@@ -12,17 +12,23 @@
 
 namespace {
 
-bool FitsInt32(std::int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+bool FitsInt32(std::int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
 
-bool UsableAngle(float angle) { return std::isfinite(angle) && std::fabs(angle) < 0x1p63f; }
+bool UsableAngle(float angle) {
+    return std::isfinite(angle) && std::fabs(angle) < 0x1p63f;
+}
 
 std::optional<POINT> ArcPoint(std::int32_t x, std::int32_t y, std::int32_t radiusX,
                               std::int32_t radiusY, float angle) {
     if (!UsableAngle(angle))
         return std::nullopt;
     const long double wide = angle;
-    const long double px = static_cast<long double>(x) + static_cast<long double>(radiusX) * cosl(wide);
-    const long double py = static_cast<long double>(y) - static_cast<long double>(radiusY) * sinl(wide);
+    const long double px =
+        static_cast<long double>(x) + static_cast<long double>(radiusX) * cosl(wide);
+    const long double py =
+        static_cast<long double>(y) - static_cast<long double>(radiusY) * sinl(wide);
     const std::optional<std::int32_t> rx = RoundCoordinate(px);
     const std::optional<std::int32_t> ry = RoundCoordinate(py);
     if (!rx || !ry)
@@ -30,8 +36,9 @@ std::optional<POINT> ArcPoint(std::int32_t x, std::int32_t y, std::int32_t radiu
     return POINT{*rx, *ry};
 }
 
-template <class Draw> void DrawInBox(std::int32_t x, std::int32_t y, std::int32_t radiusX,
-                                     std::int32_t radiusY, Draw draw) {
+template <class Draw>
+void DrawInBox(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY,
+               Draw draw) {
     const std::optional<RECT> box = CentredBox(x, y, radiusX, radiusY);
     if (box)
         WithBuffer([&](HDC buffer) { draw(buffer, *box); });
@@ -100,8 +107,7 @@ void DrawRectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32
 
 void DrawRoundRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                    std::int32_t cornerWidth, std::int32_t cornerHeight) {
-    WithBuffer(
-        [&](HDC buffer) { RoundRect(buffer, x1, y1, x2, y2, cornerWidth, cornerHeight); });
+    WithBuffer([&](HDC buffer) { RoundRect(buffer, x1, y1, x2, y2, cornerWidth, cornerHeight); });
 }
 
 namespace {

@@ -22,7 +22,8 @@ LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t we
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = PROOF_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
-    const std::string_view face = name.substr(0, std::min(name.find('\0'), sizeof(font.lfFaceName) - 1));
+    const std::string_view face =
+        name.substr(0, std::min(name.find('\0'), sizeof(font.lfFaceName) - 1));
     std::memcpy(font.lfFaceName, face.data(), face.size());
     return font;
 }

@@ -28,9 +28,13 @@ struct GraphLifetime {
 
 const GraphLifetime graphLifetime;
 
-HANDLE NewManualResetEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+HANDLE NewManualResetEvent() {
+    return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
 
-bool FitsInt32(std::int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+bool FitsInt32(std::int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
 
 ATOM RegisterGraphClass(HINSTANCE instance) {
     WNDCLASSEXA windowClass{};
@@ -134,8 +138,7 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
-std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width,
-                                    std::int32_t height) {
+std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width, std::int32_t height) {
     const auto centre = [](std::int64_t low, std::int64_t high, std::int64_t size) {
         const std::int64_t difference = high - low - size;
         return difference < 0 ? low : low + difference / 2;
@@ -158,8 +161,11 @@ bool PlaceWindow(std::int32_t width, std::int32_t height) {
     RECT frame = *client;
     AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
                        static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+    // Placing must not activate: Wine makes even a hidden window the foreground
+    // one, which takes the keyboard from whatever window the user is typing in.
+    // ShowGraph is what brings the window to the front.
     return SetWindowPos(window, HWND_TOP, frame.left, frame.top, frame.right - frame.left,
-                        frame.bottom - frame.top, SWP_NOZORDER) != 0;
+                        frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE) != 0;
 }
 
 namespace {

@@ -34,19 +34,7 @@ std::vector<std::uint32_t> WindowPixels() {
 
 ::testing::AssertionResult Same(const std::vector<std::uint32_t>& actual,
                                 const std::vector<std::uint32_t>& expected) {
-    if (actual.size() != expected.size())
-        return ::testing::AssertionFailure() << "sizes differ";
-    std::size_t differing = 0, first = 0;
-    for (std::size_t i = 0; i < actual.size(); ++i) {
-        if (actual[i] != expected[i] && differing++ == 0)
-            first = i;
-    }
-    if (differing == 0)
-        return ::testing::AssertionSuccess();
-    char text[128];
-    std::snprintf(text, sizeof text, "%zu pixels differ; first at (%zu, %zu): 0x%06X vs 0x%06X",
-                  differing, first % 640, first / 640, actual[first], expected[first]);
-    return ::testing::AssertionFailure() << text;
+    return graphtest::SamePixels(actual, expected, 640);
 }
 
 TEST(WindowPaint, ShowsTheBufferAndRepaintsOnlyOnRefresh) {

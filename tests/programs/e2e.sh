@@ -38,7 +38,7 @@ start() {
 
 # Starts the program and waits for its window; sets pid and window.
 start_program() {
-    start wine "$program"
+    start "$(loader_for "$program")" "$program"
     pid=$!
     has_window() { [[ -n "$(graph_window "$pid")" ]]; }
     wait_until 30 has_window || fail "$name showed no window"

@@ -6,6 +6,26 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # shellcheck source=scripts/wine-env.sh
 source "$root/scripts/wine-env.sh"
 
+# The Wine loader to start an executable with. The wine launcher hands a 64-bit
+# program to a new process of the 64-bit loader; started by that loader
+# directly, the program is the process started here, so its pid, windows and
+# exit code are the ones the tests follow.
+loader_for() {
+    if is_pe32_plus "$1"; then
+        echo /usr/lib/wine/wine64
+    else
+        echo wine
+    fi
+}
+
+# True for a 64-bit Windows executable: the optional header's magic is 0x20b.
+is_pe32_plus() {
+    local pe magic
+    pe=$(od -An -t u4 -j 60 -N 4 "$1" | tr -d ' ')
+    magic=$(od -An -t x2 -j $((pe + 24)) -N 2 "$1" | tr -d ' ')
+    [[ $magic == 020b ]]
+}
+
 # A command that fails outside the checks names itself before the script ends.
 trap 'echo "FAILED: ${BASH_SOURCE[0]##*/}:$LINENO: $BASH_COMMAND" >&2' ERR
 

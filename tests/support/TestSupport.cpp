@@ -94,14 +94,12 @@ SIZE BufferSize() {
     return SIZE{size.bmWidth, size.bmHeight};
 }
 
-::testing::AssertionResult BufferMatches(HDC reference) {
-    const std::vector<std::uint32_t> actual = BufferPixels();
-    const std::vector<std::uint32_t> expected = Pixels(reference);
+::testing::AssertionResult SamePixels(const std::vector<std::uint32_t>& actual,
+                                      const std::vector<std::uint32_t>& expected,
+                                      std::size_t width) {
     if (actual.size() != expected.size())
         return ::testing::AssertionFailure()
                << "sizes differ: " << actual.size() << " vs " << expected.size() << " pixels";
-    BITMAP size{};
-    GetObjectA(GetCurrentObject(reference, OBJ_BITMAP), sizeof(size), &size);
     std::size_t differing = 0, first = 0;
     for (std::size_t i = 0; i < actual.size(); ++i) {
         if (actual[i] != expected[i] && differing++ == 0)
@@ -109,11 +107,16 @@ SIZE BufferSize() {
     }
     if (differing == 0)
         return ::testing::AssertionSuccess();
-    const auto width = static_cast<std::size_t>(size.bmWidth);
     char text[160];
     std::snprintf(text, sizeof text, "%zu pixels differ; first at (%zu, %zu): 0x%06X vs 0x%06X",
                   differing, first % width, first / width, actual[first], expected[first]);
     return ::testing::AssertionFailure() << text;
+}
+
+::testing::AssertionResult BufferMatches(HDC reference) {
+    BITMAP size{};
+    GetObjectA(GetCurrentObject(reference, OBJ_BITMAP), sizeof(size), &size);
+    return SamePixels(BufferPixels(), Pixels(reference), static_cast<std::size_t>(size.bmWidth));
 }
 
 namespace {

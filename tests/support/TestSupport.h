@@ -36,6 +36,10 @@ class ReferenceDC {
 std::vector<std::uint32_t> Pixels(HDC dc);
 // The back buffer's pixels, read under the buffer lock.
 std::vector<std::uint32_t> BufferPixels();
+// Compares two pictures of the given width, naming the first differing pixel.
+::testing::AssertionResult SamePixels(const std::vector<std::uint32_t>& actual,
+                                      const std::vector<std::uint32_t>& expected,
+                                      std::size_t width);
 // Compares the back buffer with a reference, naming the first differing pixel.
 ::testing::AssertionResult BufferMatches(HDC reference);
 // The back buffer's pixel at (x, y) as COLORREF, or CLR_INVALID.
