@@ -139,33 +139,6 @@ void MeasureDrawing() {
         });
 }
 
-// The raw calls of the shortest operations wrapped in the same uncontended
-// SRWLOCK the library takes: if the library is no slower than these, all of its
-// overhead is the lock's.
-void MeasureLockShare() {
-    const HDC raw = RawDC();
-    static SRWLOCK lock = SRWLOCK_INIT;
-    Measure(
-        "DrawPixel / SetPixel inside an SRWLOCK", 0, 20000,
-        [](int i) { DrawPixel(i % Width, (i / Width) % Height, Colour(i)); },
-        [raw](int i) {
-            AcquireSRWLockExclusive(&lock);
-            SetPixel(raw, i % Width, (i / Width) % Height, Colour(i));
-            ReleaseSRWLockExclusive(&lock);
-        });
-    Measure(
-        "SetPenColor / raw sequence inside an SRWLOCK", 0, 5000,
-        [](int i) { SetPenColor(Colour(i)); },
-        [raw](int i) {
-            AcquireSRWLockExclusive(&lock);
-            LOGPEN pen{};
-            GetObjectA(GetCurrentObject(raw, OBJ_PEN), sizeof(pen), &pen);
-            pen.lopnColor = Colour(i);
-            DeleteObject(SelectObject(raw, CreatePenIndirect(&pen)));
-            ReleaseSRWLockExclusive(&lock);
-        });
-}
-
 void MeasureAttributes() {
     const HDC raw = RawDC();
     Measure(
@@ -307,8 +280,9 @@ void MeasureStartup(int runs) {
                     Median(rawTimes), 1.20});
 }
 
-// What one uncontended lock round trip costs here, beside a lock built on one
-// interlocked exchange each way: explains the overhead of the short operations.
+// What one uncontended lock round trip costs here, an SRWLOCK beside a lock built
+// on one interlocked operation each way, as the buffer lock is: the SRWLOCK alone
+// would be a tenth of a SetPixel.
 void PrintLockCosts() {
     constexpr int reps = 1000000;
     std::vector<double> srw, interlocked;
@@ -339,15 +313,13 @@ void PrintTable() {
     int missed = 0;
     for (const Row& row : rows) {
         const double ratio = row.library / row.raw;
-        const bool diagnostic = row.target == 0;
-        const bool met = diagnostic || ratio <= row.target;
+        const bool met = ratio <= row.target;
         missed += met ? 0 : 1;
         const bool seconds = row.library > 1e-3;
         const double scale = seconds ? 1e3 : 1e9;
         const char* unit = seconds ? "ms" : "ns";
-        char target[32] = "(diagnostic)";
-        if (!diagnostic)
-            std::snprintf(target, sizeof target, "%s %.2f", met ? "<=" : "MISSED", row.target);
+        char target[32];
+        std::snprintf(target, sizeof target, "%s %.2f", met ? "<=" : "MISSED", row.target);
         std::printf("| %s | %.1f %s | %.1f %s | %.3f | %s |\n", row.name.c_str(),
                     row.library * scale, unit, row.raw * scale, unit, ratio, target);
     }
@@ -365,7 +337,6 @@ int main(int argc, char** argv) {
     MeasureDrawing();
     MeasureAttributes();
     MeasureRefresh();
-    MeasureLockShare();
     MeasureStartup(startupRuns);
     PrintTable();
     PrintLockCosts();

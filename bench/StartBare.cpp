@@ -28,8 +28,9 @@ DWORD WINAPI Thread(LPVOID) {
                              nullptr, nullptr, windowClass.hInstance, nullptr);
     RECT work{};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-    SetWindowPos(window, HWND_TOP, (work.right - work.left - 640) / 2,
-                 (work.bottom - work.top - 480) / 2, 640, 480, SWP_NOZORDER);
+    SetWindowPos(window, HWND_TOP, work.left + (work.right - work.left - 640) / 2,
+                 work.top + (work.bottom - work.top - 480) / 2, 640, 480,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     SetEvent(ready);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0)

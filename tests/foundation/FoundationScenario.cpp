@@ -2,6 +2,7 @@
 // start-up without a window, program end after the window was closed, and key
 // records arriving in a real console. The mode is the first argument; the exit
 // code is 0 when every check held, and a failed check is named on stderr.
+#include "SendKey.h"
 #include "GraphState.h"
 
 #include <cstdio>
@@ -66,15 +67,6 @@ int Closed() {
     DrawSomething();
     Check(!ShowGraph(), "ShowGraph is false after close");
     return failures;
-}
-
-void SendKey(WORD virtualKey, bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    SendInput(1, &input, sizeof(input));
 }
 
 struct ExpectedRecord {

@@ -1,6 +1,7 @@
 // The shown window: what a paint puts on screen, and which real keys end
 // WaitForKey. Keys go to the foreground window, so these tests hold the
 // display to themselves.
+#include "SendKey.h"
 #include "TestSupport.h"
 
 #include <cstdio>
@@ -58,18 +59,13 @@ TEST(WindowPaint, ShowsTheBufferAndRepaintsOnlyOnRefresh) {
     EXPECT_TRUE(Same(WindowPixels(), second)) << "after Refresh";
 }
 
-void SendKey(WORD virtualKey, bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    ASSERT_EQ(SendInput(1, &input, sizeof(input)), 1u);
+void SendKeyOrFail(WORD virtualKey, bool down) {
+    ASSERT_TRUE(SendKey(virtualKey, down));
 }
 
 void Press(WORD virtualKey) {
-    SendKey(virtualKey, true);
-    SendKey(virtualKey, false);
+    SendKeyOrFail(virtualKey, true);
+    SendKeyOrFail(virtualKey, false);
 }
 
 // Whether the window thread's last key message was this key going down or up.
@@ -153,14 +149,14 @@ TEST_P(KeyDuringWait, EndsTheWaitOnlyForAPlainKey) {
     KeyWaiter waiter;
     ASSERT_FALSE(waiter.Returned(300)) << "WaitForKey returned with no key";
     for (const auto& [key, down] : c.keys)
-        SendKey(key, down);
+        SendKeyOrFail(key, down);
     if (c.endsWait) {
         EXPECT_TRUE(waiter.Returned(5000));
         return;
     }
     EXPECT_FALSE(waiter.Returned(500));
     for (const auto& [key, down] : c.after)
-        SendKey(key, down);
+        SendKeyOrFail(key, down);
     // The keys did reach the window: a plain key after them still ends the wait.
     // A lone Alt may leave the window in menu mode, which takes the next key.
     bool returned = false;
