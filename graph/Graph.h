@@ -5,9 +5,14 @@
 // makes it visible with Refresh. When main returns, the library stops its
 // window thread. Nothing here needs a message loop in the program.
 //
-// Threading: call every operation from the program's main thread. The window
-// thread only paints, resizes the back buffer and forwards keys; drawing and
-// the window thread's buffer work never overlap.
+// Threading:
+// - Call every operation from the program's main thread, the one that runs
+//   main. The library is not safe to drive from two program threads at once.
+// - The window thread is the library's own. It paints, rebuilds the back buffer
+//   on a resize and records keys; drawing and its buffer work never overlap.
+// - Before main's first statement the window exists, hidden, with its buffer.
+//   After main returns, the library destroys the window and waits (bounded)
+//   for its thread; operations called from static destructors see no window.
 //
 // Failures are quiet: with no window (creation failed, or the window was
 // closed) drawing does nothing, the size queries give 0 and WaitForKey returns
@@ -22,7 +27,16 @@
 
 using GraphColor = std::uint32_t;
 
-// Window and back buffer.
+// A point in client-area pixels.
+struct GraphPoint {
+    std::int32_t X;
+    std::int32_t Y;
+};
+
+// ---------------------------------------------------------------------------
+// Window
+// ---------------------------------------------------------------------------
+
 // Shows the window and brings it to the front; true if it became foreground.
 bool ShowGraph();
 // Asks for the whole back buffer to be painted into the window; returns at once.
@@ -32,11 +46,21 @@ std::int32_t GraphWidth();
 // Current client height in pixels, 0 without a window.
 std::int32_t GraphHeight();
 
-// Keyboard.
+// ---------------------------------------------------------------------------
+// Keyboard
+// ---------------------------------------------------------------------------
+
 // Blocks until a key message reaches the window, or the window is gone.
 void WaitForKey();
 
-// Display mode and closing.
+// ---------------------------------------------------------------------------
+// Mouse
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Display
+// ---------------------------------------------------------------------------
+
 // Switches the display temporarily (bits 0: keep depth); false if refused.
 bool SetDisplayMode(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel);
 // Gives the display back its stored mode.
@@ -48,7 +72,11 @@ bool SetFullScreen(bool enable);
 // Restores the display and hides the window; always true.
 bool CloseGraph();
 
-// Pen and brush. Each call replaces the current object; everything else is kept.
+// ---------------------------------------------------------------------------
+// Attributes: pen and brush. Each call replaces the current object; everything
+// else is kept.
+// ---------------------------------------------------------------------------
+
 // Pen style (0 solid, 1 dash, 2 dot, ...); width becomes 1, colour kept.
 void SetPenStyle(std::int32_t style);
 // Pen colour; style and width kept.
@@ -60,7 +88,10 @@ void SetHollowBrush();
 // Brush colour (style kept) and background colour.
 void SetBrushColor(GraphColor color);
 
+// ---------------------------------------------------------------------------
 // Shapes, drawn with the current pen and filled with the current brush.
+// ---------------------------------------------------------------------------
+
 // One pixel; the pen is not used.
 void DrawPixel(std::int32_t x, std::int32_t y, GraphColor color);
 // Line from (x1,y1) up to, not including, (x2,y2).
@@ -81,7 +112,14 @@ void DrawArc(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t 
 void DrawChord(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY,
                float startAngle, float endAngle);
 
-// Text.
+// ---------------------------------------------------------------------------
+// Pixels and frames
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Text
+// ---------------------------------------------------------------------------
+
 // Colour of the characters.
 void SetFontColor(GraphColor color);
 // New current font (face cut to 31 chars, escapement in tenths of a degree).
@@ -89,3 +127,7 @@ void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight,
                 bool underline, bool strikeOut, std::int32_t escapement);
 // Text with its top-left at (x,y); NULs inside are drawn too.
 void WriteText(std::int32_t x, std::int32_t y, std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Files
+// ---------------------------------------------------------------------------
