@@ -30,7 +30,48 @@ void CopyTopLeft(HDC from, HDC to) {
     BitBlt(to, 0, 0, size.bmWidth, size.bmHeight, from, 0, 0, SRCCOPY);
 }
 
+// The event is made before a waiter announces itself (lock value 2), so an
+// unlocker that sees 2 always finds it. If it cannot be made, the waiter polls.
+HANDLE LoadLockEvent() {
+    return static_cast<HANDLE>(
+        InterlockedCompareExchangePointer(&GraphState.BufferLockEvent, nullptr, nullptr));
+}
+
+HANDLE BufferLockEvent() {
+    HANDLE event = LoadLockEvent();
+    if (event)
+        return event;
+    HANDLE fresh = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!fresh)
+        return nullptr;
+    event = static_cast<HANDLE>(
+        InterlockedCompareExchangePointer(&GraphState.BufferLockEvent, fresh, nullptr));
+    if (!event)
+        return fresh;
+    CloseHandle(fresh);
+    return event;
+}
+
 } // namespace
+
+// 0 free, 1 held, 2 held and someone may be waiting. A waiter always leaves 2
+// behind when it takes the lock, so the unlock after it wakes the next waiter;
+// a wake that finds nobody waiting leaves the event set and costs one extra
+// turn of the loop.
+void WaitForBufferLock() {
+    const HANDLE event = BufferLockEvent();
+    while (InterlockedExchange(&GraphState.BufferLock, 2) != 0) {
+        if (event)
+            WaitForSingleObject(event, INFINITE);
+        else
+            Sleep(1);
+    }
+}
+
+void WakeBufferLockWaiter() {
+    if (const HANDLE event = LoadLockEvent())
+        SetEvent(event);
+}
 
 void RebuildBuffer(HWND window, LPARAM size) {
     const HDC windowDC = GetDC(window);

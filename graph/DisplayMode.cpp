@@ -34,11 +34,8 @@ bool CoverScreen() {
     // The mode may just have changed: cover the screen as it is now.
     GraphState.ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     GraphState.ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
-    const RECT saved = GraphState.WorkArea;
-    GraphState.WorkArea = RECT{0, 0, GraphState.ScreenWidth, GraphState.ScreenHeight};
-    const bool placed = PlaceWindow(GraphState.ScreenWidth, GraphState.ScreenHeight);
-    GraphState.WorkArea = saved;
-    return placed;
+    const RECT screen{0, 0, GraphState.ScreenWidth, GraphState.ScreenHeight};
+    return PlaceWindow(screen, GraphState.ScreenWidth, GraphState.ScreenHeight);
 }
 
 bool SetFullScreen(bool enable) {

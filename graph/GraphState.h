@@ -34,24 +34,41 @@ struct TGraphState {
     // release and paint of BufferDC. Never held while a message goes to the window.
     // 0 free, 1 held, 2 held with a waiter; zero works before any initialiser runs.
     volatile LONG BufferLock;
+    // Auto-reset event the lock's waiters sleep on; made on first contention.
+    HANDLE BufferLockEvent;
 };
 
 extern TGraphState GraphState;
 
+inline bool FitsInt32(std::int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+// The rectangle with these edges; empty if one leaves the 32-bit range.
+inline std::optional<RECT> CheckedRect(std::int64_t left, std::int64_t top, std::int64_t right,
+                                       std::int64_t bottom) {
+    if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(right) || !FitsInt32(bottom))
+        return std::nullopt;
+    return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
+                static_cast<LONG>(bottom)};
+}
+
+// The buffer lock's contended paths (back buffer source): waiters sleep on a
+// kernel event that is made the first time anyone has to wait.
+void WaitForBufferLock();
+void WakeBufferLockWaiter();
+
 // Holds GraphState.BufferLock for its scope. Uncontended it costs one interlocked
 // operation each way: Wine's SRWLOCK round trip costs a tenth of a SetPixel.
-// Contention only comes from a paint or rebuild, so waiters sleep on the address.
+// Contention only comes from a paint or rebuild.
 struct BufferGuard {
     BufferGuard() {
-        if (InterlockedCompareExchange(&GraphState.BufferLock, 1, 0) == 0)
-            return;
-        LONG contended = 2;
-        while (InterlockedExchange(&GraphState.BufferLock, 2) != 0)
-            WaitOnAddress(&GraphState.BufferLock, &contended, sizeof(contended), INFINITE);
+        if (InterlockedCompareExchange(&GraphState.BufferLock, 1, 0) != 0)
+            WaitForBufferLock();
     }
     ~BufferGuard() {
         if (InterlockedExchange(&GraphState.BufferLock, 0) == 2)
-            WakeByAddressSingle(const_cast<LONG*>(&GraphState.BufferLock));
+            WakeBufferLockWaiter();
     }
     BufferGuard(const BufferGuard&) = delete;
     BufferGuard& operator=(const BufferGuard&) = delete;
@@ -69,7 +86,11 @@ bool GraphStart();
 void GraphStop();
 DWORD WINAPI GraphThreadProc(LPVOID parameter);
 LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-bool PlaceWindow(std::int32_t width, std::int32_t height);
+
+// Window (program-facing window operations and placement).
+// Gives the window a width x height client area centred in area; false if that
+// does not fit in 32-bit coordinates or there is no window.
+bool PlaceWindow(const RECT& area, std::int32_t width, std::int32_t height);
 // Client rectangle for a width x height window centred in workArea; empty if it
 // does not fit in 32-bit coordinates.
 std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width, std::int32_t height);

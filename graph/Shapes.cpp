@@ -12,10 +12,6 @@
 
 namespace {
 
-bool FitsInt32(std::int64_t value) {
-    return value >= INT32_MIN && value <= INT32_MAX;
-}
-
 bool UsableAngle(float angle) {
     return std::isfinite(angle) && std::fabs(angle) < 0x1p63f;
 }
@@ -58,14 +54,8 @@ std::optional<std::int32_t> RoundCoordinate(long double value) {
 
 std::optional<RECT> CentredBox(std::int32_t x, std::int32_t y, std::int32_t radiusX,
                                std::int32_t radiusY) {
-    const std::int64_t left = std::int64_t{x} - radiusX;
-    const std::int64_t top = std::int64_t{y} - radiusY;
-    const std::int64_t right = std::int64_t{x} + radiusX;
-    const std::int64_t bottom = std::int64_t{y} + radiusY;
-    if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(right) || !FitsInt32(bottom))
-        return std::nullopt;
-    return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
-                static_cast<LONG>(bottom)};
+    return CheckedRect(std::int64_t{x} - radiusX, std::int64_t{y} - radiusY,
+                       std::int64_t{x} + radiusX, std::int64_t{y} + radiusY);
 }
 
 std::optional<ArcPoints> ComputeArcPoints(std::int32_t x, std::int32_t y, std::int32_t radiusX,

@@ -32,10 +32,6 @@ HANDLE NewManualResetEvent() {
     return CreateEventA(nullptr, TRUE, FALSE, nullptr);
 }
 
-bool FitsInt32(std::int64_t value) {
-    return value >= INT32_MIN && value <= INT32_MAX;
-}
-
 ATOM RegisterGraphClass(HINSTANCE instance) {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
@@ -98,7 +94,7 @@ DWORD WINAPI GraphThreadProc(LPVOID) {
     // Placing the window here, on its own thread, handles the size message
     // before ReadyEvent: the buffer is complete when main starts.
     if (GraphState.WindowHandle)
-        PlaceWindow(StartWidth, StartHeight);
+        PlaceWindow(GraphState.WorkArea, StartWidth, StartHeight);
     SetEvent(GraphState.ReadyEvent);
     if (!GraphState.WindowHandle)
         return 0;
@@ -136,67 +132,4 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
-}
-
-std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width, std::int32_t height) {
-    const auto centre = [](std::int64_t low, std::int64_t high, std::int64_t size) {
-        const std::int64_t difference = high - low - size;
-        return difference < 0 ? low : low + difference / 2;
-    };
-    const std::int64_t left = centre(workArea.left, workArea.right, width);
-    const std::int64_t top = centre(workArea.top, workArea.bottom, height);
-    const std::int64_t right = left + width;
-    const std::int64_t bottom = top + height;
-    if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(right) || !FitsInt32(bottom))
-        return std::nullopt;
-    return RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right),
-                static_cast<LONG>(bottom)};
-}
-
-bool PlaceWindow(std::int32_t width, std::int32_t height) {
-    const HWND window = GraphState.WindowHandle;
-    const std::optional<RECT> client = WindowPlacement(GraphState.WorkArea, width, height);
-    if (!window || !client)
-        return false;
-    RECT frame = *client;
-    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
-                       static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
-    // Placing must not activate: Wine makes even a hidden window the foreground
-    // one, which takes the keyboard from whatever window the user is typing in.
-    // ShowGraph is what brings the window to the front.
-    return SetWindowPos(window, HWND_TOP, frame.left, frame.top, frame.right - frame.left,
-                        frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE) != 0;
-}
-
-namespace {
-std::optional<RECT> ClientRect() {
-    RECT client{};
-    if (!GraphState.WindowHandle || !GetClientRect(GraphState.WindowHandle, &client))
-        return std::nullopt;
-    return client;
-}
-} // namespace
-
-std::int32_t GraphWidth() {
-    const std::optional<RECT> client = ClientRect();
-    return client ? client->right - client->left : 0;
-}
-
-std::int32_t GraphHeight() {
-    const std::optional<RECT> client = ClientRect();
-    return client ? client->bottom - client->top : 0;
-}
-
-bool ShowGraph() {
-    const HWND window = GraphState.WindowHandle;
-    if (!window)
-        return false;
-    ShowWindow(window, SW_SHOW);
-    return SetForegroundWindow(window) != 0;
-}
-
-void Refresh() {
-    // A null window would invalidate every window on the desktop.
-    if (GraphState.WindowHandle)
-        InvalidateRect(GraphState.WindowHandle, nullptr, FALSE);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(BackBuffer, ResizesKeepTheTopLeftPicture) {
     DrawCells(small.dc(), 640, 480, 1);
     DrawCellsInBuffer(640, 480, 1);
 
-    ASSERT_TRUE(PlaceWindow(1920, 1080));
+    ASSERT_TRUE(PlaceWindow(GraphState.WorkArea, 1920, 1080));
     EXPECT_EQ(GraphWidth(), 1920);
     EXPECT_EQ(GraphHeight(), 1080);
     ExpectBufferSize(1920, 1080);
@@ -89,7 +90,7 @@ TEST(BackBuffer, ResizesKeepTheTopLeftPicture) {
     DrawCells(large.dc(), 1920, 1080, 2);
     DrawCellsInBuffer(1920, 1080, 2);
 
-    ASSERT_TRUE(PlaceWindow(640, 480));
+    ASSERT_TRUE(PlaceWindow(GraphState.WorkArea, 640, 480));
     EXPECT_EQ(GraphWidth(), 640);
     ExpectBufferSize(640, 480);
     EXPECT_TRUE(SameTopLeft(BufferPixels(), 640, Pixels(large.dc()), 1920, 640, 480));
@@ -139,7 +140,7 @@ const ResizeCase resizeCases[] = {
 
 void Resize(const ResizeCase& c) {
     if (c.throughPlacement)
-        ASSERT_TRUE(PlaceWindow(c.width, c.height));
+        ASSERT_TRUE(PlaceWindow(GraphState.WorkArea, c.width, c.height));
     else
         ASSERT_TRUE(SendSize(c.width, c.height));
 }
@@ -321,6 +322,37 @@ TEST(BufferLock, DrawingWhileTheBufferIsRebuiltIsNeverLost) {
     resizer.join();
     EXPECT_EQ(lost, 0) << "of " << drawn << " pixels, during " << during << " rebuilds";
     EXPECT_GE(during, 300) << "too few rebuilds overlapped the drawing";
+}
+
+// Several threads fighting for the lock, each holding it for a moment: every
+// increment made under it counts, and no waiter sleeps through its turn (a
+// lost wake would hang here until the test's time-out).
+TEST(BufferLock, ContendedHoldersExcludeEachOtherAndAllWake) {
+    constexpr int Threads = 4;
+    constexpr int Rounds = 20000;
+    long long counter = 0;
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < Rounds; ++i) {
+                BufferGuard guard;
+                if (inside.fetch_add(1) != 0)
+                    ++overlaps;
+                const long long seen = counter;
+                if (i % 64 == 0)
+                    SwitchToThread();
+                counter = seen + 1;
+                inside.fetch_sub(1);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(counter, static_cast<long long>(Threads) * Rounds);
+    EXPECT_EQ(GraphState.BufferLock, 0);
 }
 
 } // namespace

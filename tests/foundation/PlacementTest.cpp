@@ -45,8 +45,7 @@ TEST(Placement, BeyondTheCoordinateRangeIsRefused) {
 
     RECT before{};
     GetWindowRect(GraphState.WindowHandle, &before);
-    GraphState.WorkArea = edge;
-    EXPECT_FALSE(PlaceWindow(640, 480));
+    EXPECT_FALSE(PlaceWindow(edge, 640, 480));
     RECT after{};
     GetWindowRect(GraphState.WindowHandle, &after);
     EXPECT_TRUE(EqualRect(&before, &after));

@@ -101,7 +101,7 @@ TEST_F(ClosedWindow, LaterOperationsHaveNoEffect) {
     WriteText(10, 10, "text");
     Refresh();
     EXPECT_FALSE(ShowGraph());
-    EXPECT_FALSE(PlaceWindow(640, 480));
+    EXPECT_FALSE(PlaceWindow(GraphState.WorkArea, 640, 480));
     EXPECT_EQ(GraphState.BufferDC, nullptr);
     EXPECT_TRUE(KeyWaiter().Returned(5000)) << "WaitForKey blocks after the close";
 

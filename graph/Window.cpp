@@ -1,0 +1,65 @@
+// Window: the operations the program calls on the window itself (showing it,
+// asking for a paint, its size) and the placement rule that centres it.
+//
+// Runs on the program's thread, except that the window thread places the window
+// once at start. Placing and showing send messages to the window, so BufferLock
+// is never held here.
+#include "GraphState.h"
+
+std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width, std::int32_t height) {
+    const auto centre = [](std::int64_t low, std::int64_t high, std::int64_t size) {
+        const std::int64_t difference = high - low - size;
+        return difference < 0 ? low : low + difference / 2;
+    };
+    const std::int64_t left = centre(workArea.left, workArea.right, width);
+    const std::int64_t top = centre(workArea.top, workArea.bottom, height);
+    return CheckedRect(left, top, left + width, top + height);
+}
+
+bool PlaceWindow(const RECT& area, std::int32_t width, std::int32_t height) {
+    const HWND window = GraphState.WindowHandle;
+    const std::optional<RECT> client = WindowPlacement(area, width, height);
+    if (!window || !client)
+        return false;
+    RECT frame = *client;
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+    // Placing must not activate: Wine makes even a hidden window the foreground
+    // one, which takes the keyboard from whatever window the user is typing in.
+    // ShowGraph is what brings the window to the front.
+    return SetWindowPos(window, HWND_TOP, frame.left, frame.top, frame.right - frame.left,
+                        frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+}
+
+namespace {
+std::optional<RECT> ClientRect() {
+    RECT client{};
+    if (!GraphState.WindowHandle || !GetClientRect(GraphState.WindowHandle, &client))
+        return std::nullopt;
+    return client;
+}
+} // namespace
+
+std::int32_t GraphWidth() {
+    const std::optional<RECT> client = ClientRect();
+    return client ? client->right - client->left : 0;
+}
+
+std::int32_t GraphHeight() {
+    const std::optional<RECT> client = ClientRect();
+    return client ? client->bottom - client->top : 0;
+}
+
+bool ShowGraph() {
+    const HWND window = GraphState.WindowHandle;
+    if (!window)
+        return false;
+    ShowWindow(window, SW_SHOW);
+    return SetForegroundWindow(window) != 0;
+}
+
+void Refresh() {
+    // A null window would invalidate every window on the desktop.
+    if (GraphState.WindowHandle)
+        InvalidateRect(GraphState.WindowHandle, nullptr, FALSE);
+}
