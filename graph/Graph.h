@@ -23,6 +23,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string_view>
 
 using GraphColor = std::uint32_t;
@@ -111,6 +113,19 @@ void DrawArc(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t 
 // Arc closed by a straight line and filled.
 void DrawChord(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY,
                float startAngle, float endAngle);
+// Arc closed by two lines to the centre and filled; end points as DrawArc.
+void DrawPie(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY,
+             float startAngle, float endAngle);
+// Closed, filled polygon (alternate fill); nothing if a point is beyond +-2^27.
+void DrawPolygon(std::span<const GraphPoint> points);
+// Closed, filled polygon from a braced list of points.
+void DrawPolygon(std::initializer_list<GraphPoint> points);
+// Connected lines, last point not drawn, current position kept; limits as DrawPolygon.
+void DrawPolyline(std::span<const GraphPoint> points);
+// Connected lines from a braced list of points.
+void DrawPolyline(std::initializer_list<GraphPoint> points);
+// Fills with the brush outward from (x,y) up to the border colour.
+void FillArea(std::int32_t x, std::int32_t y, GraphColor border);
 
 // ---------------------------------------------------------------------------
 // Pixels and frames
@@ -127,7 +142,22 @@ void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight,
                 bool underline, bool strikeOut, std::int32_t escapement);
 // Text with its top-left at (x,y); NULs inside are drawn too.
 void WriteText(std::int32_t x, std::int32_t y, std::string_view text);
+// UTF-8 text as Unicode (ill-formed bytes become U+FFFD); NULs drawn too.
+void WriteText(std::int32_t x, std::int32_t y, std::u8string_view text);
+// Width in pixels of the text in the current font; 0 without a buffer.
+std::int32_t TextWidth(std::string_view text);
+// Width in pixels of the UTF-8 text in the current font; 0 without a buffer.
+std::int32_t TextWidth(std::u8string_view text);
+// Height in pixels of the text in the current font; 0 without a buffer.
+std::int32_t TextHeight(std::string_view text);
+// Height in pixels of the UTF-8 text in the current font; 0 without a buffer.
+std::int32_t TextHeight(std::u8string_view text);
 
 // ---------------------------------------------------------------------------
 // Files
 // ---------------------------------------------------------------------------
+
+// Writes the back buffer as .png or .bmp (ANSI path), replacing the file; true if all written.
+bool SaveGraph(std::string_view path);
+// Writes the back buffer as .png or .bmp (UTF-8 path), replacing the file; true if all written.
+bool SaveGraph(std::u8string_view path);

@@ -11,8 +11,11 @@
 #include <windows.h>
 
 #include "Graph.h"
+#include "PictureEncoder.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -124,7 +127,26 @@ std::optional<ArcPoints> ComputeArcPoints(std::int32_t x, std::int32_t y, std::i
 // Box of a centre-and-radius shape; empty if a corner leaves the 32-bit range.
 std::optional<RECT> CentredBox(std::int32_t x, std::int32_t y, std::int32_t radiusX,
                                std::int32_t radiusY);
+// Largest coordinate magnitude a polygon or polyline point may have.
+inline constexpr std::int32_t PolyCoordinateLimit = 1 << 27;
+// True when that many points can be passed in one GDI call.
+bool UsablePolyCount(std::size_t count);
+// True when both coordinates lie within +-PolyCoordinateLimit.
+bool UsablePolyPoint(GraphPoint point);
 
 // Text.
+// Text as UTF-16 from MultiByteToWideChar, NUL-terminated; Length excludes the NUL.
+struct WideText {
+    std::unique_ptr<wchar_t[]> Chars;
+    int Length = 0;
+};
+// Converts text in codePage with flags; empty if the conversion fails, the text
+// is longer than INT_MAX bytes, or memory runs out.
+std::optional<WideText> ToWide(UINT codePage, DWORD flags, std::string_view text);
 LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                      bool underline, bool strikeOut, std::int32_t escapement);
+
+// Files.
+// The format a file name asks for by its extension, .png or .bmp in any case of
+// letters; empty for any other name.
+std::optional<PictureFormat> PictureFormatFor(std::wstring_view path);

@@ -1,14 +1,17 @@
-// Shapes: thin mappings from centre-and-radius or corner arguments onto one GDI
-// call each. Only arcs and chords compute anything: their end points, in 80-bit
-// extended precision, rounded to nearest with ties to even.
+// Shapes: thin mappings from centre-and-radius, corner or point arguments onto
+// one GDI call each. Only arcs, chords and pies compute anything: their end
+// points, in 80-bit extended precision, rounded to nearest with ties to even.
 //
 // Limits: angles that are not finite or are 2^63 radians or more in magnitude
 // (where the x87 sine and cosine are undefined), and boxes or points that leave
-// the 32-bit range, draw nothing.
+// the 32-bit range, draw nothing. Polygons and polylines draw nothing with a
+// point beyond +-2^27: GDI promises nothing for such points, so what they drew
+// would depend on the driver.
 #include "GraphState.h"
 
 #include <cfenv>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -125,4 +128,62 @@ void DrawArc(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t 
 void DrawChord(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY,
                float startAngle, float endAngle) {
     DrawArcWith(Chord, x, y, radiusX, radiusY, startAngle, endAngle);
+}
+
+void DrawPie(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY,
+             float startAngle, float endAngle) {
+    DrawArcWith(Pie, x, y, radiusX, radiusY, startAngle, endAngle);
+}
+
+bool UsablePolyCount(std::size_t count) {
+    return count <= static_cast<std::size_t>(INT32_MAX);
+}
+
+bool UsablePolyPoint(GraphPoint point) {
+    const auto within = [](std::int32_t value) {
+        return value >= -PolyCoordinateLimit && value <= PolyCoordinateLimit;
+    };
+    return within(point.X) && within(point.Y);
+}
+
+namespace {
+using PolyCall = BOOL(WINAPI*)(HDC, const POINT*, int);
+
+// GDI takes POINTs, a different type from GraphPoint, so the points are copied
+// rather than reinterpreted; without memory for the copy nothing is drawn.
+void DrawPolyWith(PolyCall call, std::span<const GraphPoint> points) {
+    if (points.empty() || !UsablePolyCount(points.size()))
+        return;
+    for (const GraphPoint& point : points) {
+        if (!UsablePolyPoint(point))
+            return;
+    }
+    const std::unique_ptr<POINT[]> copy(new (std::nothrow) POINT[points.size()]);
+    if (!copy)
+        return;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        copy[i] = POINT{points[i].X, points[i].Y};
+    const int count = static_cast<int>(points.size());
+    WithBuffer([&](HDC buffer) { call(buffer, copy.get(), count); });
+}
+} // namespace
+
+void DrawPolygon(std::span<const GraphPoint> points) {
+    DrawPolyWith(Polygon, points);
+}
+
+void DrawPolygon(std::initializer_list<GraphPoint> points) {
+    DrawPolygon(std::span<const GraphPoint>(points.begin(), points.size()));
+}
+
+void DrawPolyline(std::span<const GraphPoint> points) {
+    DrawPolyWith(Polyline, points);
+}
+
+void DrawPolyline(std::initializer_list<GraphPoint> points) {
+    DrawPolyline(std::span<const GraphPoint>(points.begin(), points.size()));
+}
+
+void FillArea(std::int32_t x, std::int32_t y, GraphColor border) {
+    WithBuffer([&](HDC buffer) { FloodFill(buffer, x, y, border); });
 }

@@ -1,0 +1,15 @@
+// The picture encoder, shared by the library's SaveGraph and by the test and
+// documentation programs that write pictures without the library. It only
+// encodes: the caller decides where the bytes go.
+#pragma once
+
+enum class PictureFormat { Png, Bmp };
+
+// Receives the encoded file piece by piece, in order (the encoder's own
+// callback type, so no cast stands between them).
+using PictureSink = void (*)(void* context, void* data, int size);
+
+// Encodes width x height pixels of 3 bytes each (red, green, blue), rows top
+// down without padding; false when the encoder refuses the picture.
+bool EncodePicture(PictureFormat format, int width, int height, const unsigned char* rgb,
+                   PictureSink sink, void* context);
