@@ -1,5 +1,5 @@
 // operation_images OUTDIR: draws one small picture per drawing operation with
-// the library and writes each as OUTDIR/<Operation>.bmp (24 bits, bottom-up).
+// the library and writes each as OUTDIR/<Operation>.bmp with SaveGraph.
 // scripts/operation-images.sh turns them into docs/images/ops/*.png, and a test
 // checks that the committed pictures still match what the library draws.
 //
@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -143,44 +142,6 @@ bool FreshBuffer() {
     return true;
 }
 
-// The buffer as 24-bit rows, bottom row first, each padded to 4 bytes.
-std::vector<unsigned char> BufferRows(BITMAPINFOHEADER& header) {
-    header = {};
-    header.biSize = sizeof(header);
-    header.biWidth = Width;
-    header.biHeight = Height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    const std::size_t stride = (Width * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> rows(stride * Height);
-    header.biSizeImage = static_cast<DWORD>(rows.size());
-    BufferGuard guard;
-    const auto bitmap = static_cast<HBITMAP>(GetCurrentObject(GraphState.BufferDC, OBJ_BITMAP));
-    if (GetDIBits(GraphState.BufferDC, bitmap, 0, Height, rows.data(),
-                  reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) != Height)
-        rows.clear();
-    return rows;
-}
-
-bool WriteBitmap(const std::string& path) {
-    BITMAPINFOHEADER header;
-    const std::vector<unsigned char> rows = BufferRows(header);
-    if (rows.empty())
-        return false;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42; // "BM"
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = static_cast<DWORD>(file.bfOffBits + rows.size());
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-    const bool written = std::fwrite(&file, sizeof(file), 1, out) == 1 &&
-                         std::fwrite(&header, sizeof(header), 1, out) == 1 &&
-                         std::fwrite(rows.data(), rows.size(), 1, out) == 1;
-    return std::fclose(out) == 0 && written;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -199,7 +160,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         c.draw();
-        if (!WriteBitmap(path)) {
+        if (!SaveGraph(path)) {
             std::fprintf(stderr, "operation_images: cannot write %s\n", path.c_str());
             return 1;
         }

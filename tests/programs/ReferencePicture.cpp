@@ -1,9 +1,11 @@
 // Draws what graphsketch or graphtour should show, by making the platform
 // calls of each program's steps directly on a memory device context made like
 // the library's back buffer (a fresh bitmap compatible with the screen, never
-// cleared), and saves it as a 24-bit BMP file.
+// cleared), and saves it as a BMP file with the library's picture encoder.
 //   reference_picture sketch|tour WIDTH HEIGHT OUT.bmp
 #include <windows.h>
+
+#include "PictureEncoder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,31 +79,39 @@ void Tour(HDC dc, int h) {
     CornerArc(dc, h);
 }
 
+void WriteToFile(void* context, void* data, int size) {
+    FILE*& out = *static_cast<FILE**>(context);
+    if (out && size > 0 && std::fwrite(data, static_cast<std::size_t>(size), 1, out) != 1) {
+        std::fclose(out);
+        out = nullptr;
+    }
+}
+
 bool SaveBmp(HDC dc, HBITMAP bitmap, int width, int height, const char* path) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biHeight = -height;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    std::vector<BYTE> rows(stride * static_cast<DWORD>(height));
-    if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), rows.data(), &info, DIB_RGB_COLORS) !=
+    std::vector<DWORD> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) !=
         height)
         return false;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(rows.size());
-    info.bmiHeader.biSizeImage = static_cast<DWORD>(rows.size());
+    std::vector<unsigned char> rgb;
+    rgb.reserve(pixels.size() * 3);
+    for (const DWORD pixel : pixels) {
+        rgb.push_back(static_cast<unsigned char>(pixel >> 16));
+        rgb.push_back(static_cast<unsigned char>(pixel >> 8));
+        rgb.push_back(static_cast<unsigned char>(pixel));
+    }
     FILE* out = std::fopen(path, "wb");
     if (!out)
         return false;
-    const bool written = std::fwrite(&file, sizeof file, 1, out) == 1 &&
-                         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-                         std::fwrite(rows.data(), rows.size(), 1, out) == 1;
-    return std::fclose(out) == 0 && written;
+    const bool encoded =
+        EncodePicture(PictureFormat::Bmp, width, height, rgb.data(), WriteToFile, &out);
+    return out && std::fclose(out) == 0 && encoded;
 }
 
 } // namespace
