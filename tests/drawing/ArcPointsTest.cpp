@@ -1,4 +1,5 @@
-// The pure computations behind the shapes: arc end points, rounding and boxes.
+// The pure computations behind the shapes: arc end points, rounding, boxes and
+// the limits on polygon points.
 #include "DrawingSupport.h"
 
 #include <climits>
@@ -189,6 +190,39 @@ TEST(CentredBox, CornersOrNothingOutsideInt32) {
         EXPECT_EQ(box->right, c.expected->right);
         EXPECT_EQ(box->bottom, c.expected->bottom);
     }
+}
+
+// GDI promises nothing beyond +-2^27; exactly 2^27 is still drawn.
+TEST(UsablePolyPoint, WithinTwoTo27OnBothAxes) {
+    constexpr std::int32_t Limit = 1 << 27;
+    const struct {
+        GraphPoint point;
+        bool usable;
+    } cases[] = {
+        {{0, 0}, true},
+        {{Limit, Limit}, true},
+        {{-Limit, -Limit}, true},
+        {{Limit - 1, -(Limit - 1)}, true},
+        {{Limit + 1, 0}, false},
+        {{0, Limit + 1}, false},
+        {{-Limit - 1, 0}, false},
+        {{0, -Limit - 1}, false},
+        {{INT32_MAX, 0}, false},
+        {{0, INT32_MIN}, false},
+        {{INT32_MIN, INT32_MAX}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.X << ", " << c.point.Y);
+        EXPECT_EQ(UsablePolyPoint(c.point), c.usable);
+    }
+}
+
+TEST(UsablePolyCount, UpToInt32MaxPoints) {
+    EXPECT_TRUE(UsablePolyCount(0));
+    EXPECT_TRUE(UsablePolyCount(100000));
+    EXPECT_TRUE(UsablePolyCount(static_cast<std::size_t>(INT32_MAX)));
+    EXPECT_FALSE(UsablePolyCount(static_cast<std::size_t>(INT32_MAX) + 1));
+    EXPECT_FALSE(UsablePolyCount(SIZE_MAX));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <bit>
+#include <utility>
 
 namespace drawingtest {
 
@@ -73,5 +74,22 @@ inline HGDIOBJ BufferObject(UINT type) {
     BufferGuard guard;
     return GetCurrentObject(GraphState.BufferDC, type);
 }
+
+// Takes the back buffer away for its scope, as when the window is gone, and
+// puts it back after.
+class WithoutBuffer {
+  public:
+    WithoutBuffer() { Swap(); }
+    ~WithoutBuffer() { Swap(); }
+    WithoutBuffer(const WithoutBuffer&) = delete;
+    WithoutBuffer& operator=(const WithoutBuffer&) = delete;
+
+  private:
+    void Swap() {
+        BufferGuard guard;
+        std::swap(buffer_, GraphState.BufferDC);
+    }
+    HDC buffer_ = nullptr;
+};
 
 } // namespace drawingtest

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -121,6 +122,180 @@ TEST_P(ShapeDrawing, MatchesPlatformCall) {
 INSTANTIATE_TEST_SUITE_P(Cases, ShapeDrawing, ::testing::ValuesIn(shapeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A pentagram: its five points in drawing order cross each other, and the
+// alternate fill leaves the pentagon in the middle unfilled.
+constexpr GraphPoint Star[] = {{320, 40}, {438, 402}, {130, 178}, {510, 178}, {202, 402}};
+constexpr POINT StarPoints[] = {{320, 40}, {438, 402}, {130, 178}, {510, 178}, {202, 402}};
+
+// A polyline of 100,000 short segments: a sine wave across the buffer and back.
+std::vector<GraphPoint> LongWave() {
+    std::vector<GraphPoint> points(100000);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(points.size());
+        const double x = 20 + 600 * (t < 0.5 ? 2 * t : 2 - 2 * t);
+        points[i] = {static_cast<std::int32_t>(x),
+                     static_cast<std::int32_t>(240 + 200 * std::sin(i / 40.0))};
+    }
+    return points;
+}
+
+std::vector<POINT> AsPoints(const std::vector<GraphPoint>& points) {
+    std::vector<POINT> converted;
+    for (const GraphPoint& p : points)
+        converted.push_back(POINT{p.X, p.Y});
+    return converted;
+}
+
+// Each point count through each of the three ways of passing points: an
+// array, a vector and a braced list.
+const ShapeCase polyCases[] = {
+    {"PolygonNoPoints", [] { DrawPolygon(std::span<const GraphPoint>{}); },
+     [](HDC dc) { Polygon(dc, StarPoints, 0); }, false},
+    {"PolygonOnePoint",
+     [] {
+         DrawPolygon({{100, 100}});
+     },
+     [](HDC dc) { Polygon(dc, StarPoints, 1); }, false},
+    {"PolygonTwoPoints",
+     [] {
+         const std::vector<GraphPoint> points{{320, 40}, {438, 402}};
+         DrawPolygon(points);
+     },
+     [](HDC dc) { Polygon(dc, StarPoints, 2); }, true},
+    {"PolygonTriangle",
+     [] {
+         DrawPolygon({{320, 40}, {438, 402}, {130, 178}});
+     },
+     [](HDC dc) { Polygon(dc, StarPoints, 3); }, true},
+    {"PolygonSelfIntersectingAlternateFill", [] { DrawPolygon(Star); },
+     [](HDC dc) { Polygon(dc, StarPoints, 5); }, true},
+    {"PolylineNoPoints", [] { DrawPolyline({}); }, [](HDC dc) { Polyline(dc, StarPoints, 0); },
+     false},
+    {"PolylineOnePoint", [] { DrawPolyline(std::span(Star, 1)); },
+     [](HDC dc) { Polyline(dc, StarPoints, 1); }, false},
+    {"PolylineTwoPointsLastNotDrawn",
+     [] {
+         DrawPolyline({{320, 40}, {438, 402}});
+     },
+     [](HDC dc) { Polyline(dc, StarPoints, 2); }, true},
+    {"PolylineThreePoints",
+     [] {
+         const std::vector<GraphPoint> points(Star, Star + 3);
+         DrawPolyline(points);
+     },
+     [](HDC dc) { Polyline(dc, StarPoints, 3); }, true},
+    {"PolylineSelfIntersectingIsNotFilled", [] { DrawPolyline(Star); },
+     [](HDC dc) { Polyline(dc, StarPoints, 5); }, true},
+    {"PolylineOfOneHundredThousandPoints", [] { DrawPolyline(LongWave()); },
+     [](HDC dc) {
+         const std::vector<POINT> points = AsPoints(LongWave());
+         Polyline(dc, points.data(), static_cast<int>(points.size()));
+     },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Polygons, ShapeDrawing, ::testing::ValuesIn(polyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The angle cases of the arc tables, as pies: the wedge's two radii show
+// whether each end point is the one the arc would have.
+const ShapeCase pieCases[] = {
+    {"QuarterToTopLeftCorner", [] { DrawPie(0, 480, 480, 480, 0, HalfPi); },
+     [](HDC dc) { Pie(dc, -480, 0, 480, 960, 480, 480, 0, 0); }, true},
+    {"ReversedAnglesGiveOtherThreeQuarters", [] { DrawPie(0, 480, 480, 480, HalfPi, 0); },
+     [](HDC dc) { Pie(dc, -480, 0, 480, 960, 0, 0, 480, 480); }, true},
+    {"ThreeQuarter", [] { DrawPie(200, 100, 50, 50, Pi, HalfPi); },
+     [](HDC dc) { Pie(dc, 150, 50, 250, 150, 150, 100, 200, 50); }, true},
+    {"TinyAngleGivesWholeEllipse", [] { DrawPie(100, 100, 100, 100, 0, 0.001f); },
+     [](HDC dc) { Pie(dc, 0, 0, 200, 200, 200, 100, 200, 100); }, true},
+    {"EllipseRadiiApart", [] { DrawPie(320, 240, 100, 50, HalfPi, Pi); },
+     [](HDC dc) { Pie(dc, 220, 190, 420, 290, 320, 190, 220, 240); }, true},
+    {"NaNStartDrawsNothing", [] { DrawPie(100, 100, 50, 50, NaN, 0); }, [](HDC) {}, false},
+    {"NaNEndDrawsNothing", [] { DrawPie(100, 100, 50, 50, 0, -NaN); }, [](HDC) {}, false},
+    {"InfinityDrawsNothing", [] { DrawPie(100, 100, 50, 50, Infinity, 0); }, [](HDC) {}, false},
+    {"MinusInfinityDrawsNothing", [] { DrawPie(100, 100, 50, 50, 0, -Infinity); }, [](HDC) {},
+     false},
+    {"TwoTo63DrawsNothing", [] { DrawPie(100, 100, 50, 50, 0x1p63f, 0); }, [](HDC) {}, false},
+    {"MinusTwoTo63DrawsNothing", [] { DrawPie(100, 100, 50, 50, 0, -0x1p63f); }, [](HDC) {}, false},
+    {"HugeAngleDrawsNothing", [] { DrawPie(100, 100, 50, 50, 1e30f, 0); }, [](HDC) {}, false},
+    {"FloatMaxDrawsNothing",
+     [] { DrawPie(100, 100, 50, 50, 0, std::numeric_limits<float>::max()); }, [](HDC) {}, false},
+    {"BoxOverflowDrawsNothing", [] { DrawPie(320, INT32_MAX - 5, 100, 100, 0, Pi); }, [](HDC) {},
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pies, ShapeDrawing, ::testing::ValuesIn(pieCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A solid blue frame to fill up to, and a red brush to fill with. The
+// rectangle's top and right edges lie outside the buffer.
+void FrameAndRedBrush() {
+    SetPenStyle(PS_SOLID);
+    DrawCircle(200, 200, 80);
+    DrawRectangle(400, -10, 650, 150);
+    SetBrushColor(Red);
+}
+
+void FrameAndRedBrush(HDC dc) {
+    Use(dc, Pen(PS_SOLID, 1, Blue));
+    Ellipse(dc, 120, 120, 280, 280);
+    Rectangle(dc, 400, -10, 650, 150);
+    Use(dc, Brush(BS_SOLID, Red));
+    SetBkColor(dc, Red);
+}
+
+const ShapeCase fillCases[] = {
+    {"InsideClosedShape",
+     [] {
+         FrameAndRedBrush();
+         FillArea(200, 200, Blue);
+     },
+     [](HDC dc) {
+         FrameAndRedBrush(dc);
+         FloodFill(dc, 200, 200, Blue);
+     },
+     true},
+    // In the buffer's corner, inside the rectangle that the buffer's edges close.
+    {"UpToTheBufferEdge",
+     [] {
+         FrameAndRedBrush();
+         FillArea(639, 0, Blue);
+     },
+     [](HDC dc) {
+         FrameAndRedBrush(dc);
+         FloodFill(dc, 639, 0, Blue);
+     },
+     true},
+    {"AroundTheShapesFromTheEdge",
+     [] {
+         FrameAndRedBrush();
+         FillArea(0, 479, Blue);
+     },
+     [](HDC dc) {
+         FrameAndRedBrush(dc);
+         FloodFill(dc, 0, 479, Blue);
+     },
+     true},
+    {"OnABorderPixelFillsNothing",
+     [] {
+         FrameAndRedBrush();
+         FillArea(400, 50, Blue);
+     },
+     [](HDC dc) { FrameAndRedBrush(dc); }, true},
+    {"OutsideTheBufferFillsNothing",
+     [] {
+         SetBrushColor(Red);
+         FillArea(-1, 10, Blue);
+         FillArea(640, 10, Blue);
+         FillArea(10, 480, Blue);
+         FillArea(INT32_MIN, INT32_MAX, Blue);
+     },
+     [](HDC) {}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(FillArea, ShapeDrawing, ::testing::ValuesIn(fillCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 POINT BufferPosition() {
     BufferGuard guard;
     POINT position{-1, -1};
@@ -180,6 +355,35 @@ TEST(NoBuffer, EveryOperationHasNoEffect) {
     EXPECT_EQ(after.backgroundMode, before.backgroundMode);
     EXPECT_EQ(after.backgroundColour, before.backgroundColour);
     EXPECT_EQ(after.textColour, before.textColour);
+    ReferenceDC untouched;
+    EXPECT_TRUE(BufferMatches(untouched.dc()));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrawPolyline, LeavesCurrentPositionWhereItWas) {
+    FreshBuffer();
+    {
+        BufferGuard guard;
+        MoveToEx(GraphState.BufferDC, 300, 7, nullptr);
+    }
+    DrawPolyline(Star);
+    DrawPolygon(Star);
+    EXPECT_EQ(BufferPosition().x, 300);
+    EXPECT_EQ(BufferPosition().y, 7);
+}
+
+TEST(NoBuffer, NewShapesHaveNoEffect) {
+    FreshBuffer();
+    {
+        const WithoutBuffer gone;
+        DrawPolygon(Star);
+        DrawPolyline(Star);
+        DrawPie(200, 100, 50, 50, Pi, HalfPi);
+        FillArea(10, 10, Blue);
+    }
     ReferenceDC untouched;
     EXPECT_TRUE(BufferMatches(untouched.dc()));
 }
