@@ -229,4 +229,154 @@ TEST(FontRequest, FaceNameIsCutTo31CharactersOrAtNul) {
     }
 }
 
+// The fonts the measurements are checked in; nullptr face: the buffer's default.
+struct FontCase {
+    const char* face;
+    LONG height, weight;
+    BYTE italic;
+    LONG escapement;
+};
+
+const FontCase measuredFonts[] = {
+    {nullptr, 0, 0, 0, 0},
+    {"Arial", 14, 400, 0, 0},
+    {"Courier New", 20, 700, 1, 0},
+    {"Liberation Serif", 28, 400, 0, 0},
+    {"Liberation Sans", 16, 700, 0, 300},
+};
+
+void SelectOnBoth(const FontCase& f, HDC reference) {
+    if (!f.face)
+        return;
+    SelectFont(f.face, f.height, f.weight, f.italic != 0, false, false, f.escapement);
+    UseFont(reference, Request(f.face, f.height, f.weight, f.italic, 0, 0, f.escapement));
+}
+
+SIZE ExtentA(HDC dc, std::string_view text) {
+    SIZE size{-1, -1};
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    return size;
+}
+
+SIZE ExtentW(HDC dc, std::wstring_view text) {
+    SIZE size{-1, -1};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+    return size;
+}
+
+TEST(TextMeasure, EqualsThePlatformExtentInEveryFont) {
+    const std::string_view texts[] = {"Abracadabra", "iiiWWW", std::string_view("A\0B", 3), ""};
+    for (const FontCase& f : measuredFonts) {
+        SCOPED_TRACE(f.face ? f.face : "default font");
+        FreshBuffer();
+        ReferenceDC reference;
+        SelectOnBoth(f, reference.dc());
+        for (const std::string_view text : texts) {
+            SCOPED_TRACE(std::string(text));
+            const SIZE expected = ExtentA(reference.dc(), text);
+            EXPECT_EQ(TextWidth(text), expected.cx);
+            EXPECT_EQ(TextHeight(text), expected.cy);
+        }
+        EXPECT_GT(TextWidth("Abracadabra"), TextWidth("Abra"));
+        EXPECT_GT(TextHeight("Abracadabra"), 0);
+        const SIZE wide = ExtentW(reference.dc(), L"Gr\u00FC\u00DFe \u65E5\u672C");
+        EXPECT_EQ(TextWidth(u8"Grüße 日本"), wide.cx);
+        EXPECT_EQ(TextHeight(u8"Grüße 日本"), wide.cy);
+    }
+}
+
+TEST(TextMeasure, CentredTextMatchesTextOutAtTheSameX) {
+    for (const FontCase& f : measuredFonts) {
+        SCOPED_TRACE(f.face ? f.face : "default font");
+        FreshBuffer(640, 480, Grey);
+        ReferenceDC reference(640, 480, Grey);
+        SelectOnBoth(f, reference.dc());
+        const std::string_view title = "sin x and a damped sine";
+        const std::int32_t x = (GraphWidth() - TextWidth(title)) / 2;
+        const std::int32_t y = (GraphHeight() - TextHeight(title)) / 2;
+        WriteText(x, y, title);
+        const SIZE extent = ExtentA(reference.dc(), title);
+        EXPECT_EQ(x, (640 - extent.cx) / 2);
+        TextOutA(reference.dc(), (640 - extent.cx) / 2, (480 - extent.cy) / 2, title.data(),
+                 static_cast<int>(title.size()));
+        EXPECT_TRUE(BufferMatches(reference.dc()));
+    }
+}
+
+struct Utf8Case {
+    const char* name;
+    std::u8string_view text;
+    // What the platform's conversion makes of it, written out by hand.
+    std::wstring_view wide;
+};
+
+const Utf8Case utf8Cases[] = {
+    {"Umlauts", u8"Grüße", L"Gr\u00FC\u00DFe"},
+    {"Japanese", u8"日本", L"\u65E5\u672C"},
+    {"FourByteCharacter", u8"a\U0001F600b", L"a\U0001F600b"},
+    {"LoneByteFF",
+     u8"a\xFF"
+     "b",
+     L"a\uFFFDb"},
+    {"LeadByteWithoutContinuation", u8"\xC3(", L"\uFFFD("},
+    {"ContinuationBytesAlone", u8"x\x80\x80y", L"x\uFFFD\uFFFDy"},
+    {"TruncatedAtTheEnd", u8"ab\xE6\x97", L"ab\uFFFD"},
+    {"NulInside", std::u8string_view(u8"A\0B", 3), std::wstring_view(L"A\0B", 3)},
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Utf8Text : public ::testing::TestWithParam<Utf8Case> {
+  protected:
+    void SetUp() override {
+        FreshBuffer(640, 480, Grey);
+        SelectFont("Liberation Sans", 24, 400, false, false, false, 0);
+        UseFont(reference.dc(), Request("Liberation Sans", 24, 400, 0, 0, 0, 0));
+    }
+
+    ReferenceDC reference{640, 480, Grey};
+};
+
+TEST_P(Utf8Text, DrawnAndMeasuredLikeTheWideCall) {
+    const Utf8Case& c = GetParam();
+    WriteText(20, 30, c.text);
+    TextOutW(reference.dc(), 20, 30, c.wide.data(), static_cast<int>(c.wide.size()));
+    EXPECT_TRUE(BufferMatches(reference.dc()));
+    const SIZE extent = ExtentW(reference.dc(), c.wide);
+    EXPECT_EQ(TextWidth(c.text), extent.cx);
+    EXPECT_EQ(TextHeight(c.text), extent.cy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Utf8Text, ::testing::ValuesIn(utf8Cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The bytes drawn as ANSI text would look different: the u8 overload is the
+// one that a u8 literal picks.
+TEST(Utf8Text, DiffersFromTheSameBytesAsAnsiText) {
+    FreshBuffer(640, 480, Grey);
+    ReferenceDC reference(640, 480, Grey);
+    WriteText(20, 30, u8"Grüße");
+    TextOutA(reference.dc(), 20, 30,
+             "Gr\xC3\xBC\xC3\x9F"
+             "e",
+             7);
+    EXPECT_FALSE(BufferMatches(reference.dc()));
+}
+
+TEST(NoBuffer, TextMeasuresZeroAndDrawsNothing) {
+    FreshBuffer();
+    {
+        const WithoutBuffer gone;
+        EXPECT_EQ(TextWidth("Abracadabra"), 0);
+        EXPECT_EQ(TextHeight("Abracadabra"), 0);
+        EXPECT_EQ(TextWidth(u8"Grüße"), 0);
+        EXPECT_EQ(TextHeight(u8"Grüße"), 0);
+        WriteText(10, 10, u8"Grüße");
+    }
+    ReferenceDC untouched;
+    EXPECT_TRUE(BufferMatches(untouched.dc()));
+}
+
 } // namespace
