@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -250,6 +251,186 @@ TEST_P(BadInputs, DrawLikeThePlatformAndLeaveTheLibraryWorking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputs, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// Polygons, pies, area fill, UTF-8 text, text measurement and file names.
+namespace {
+
+constexpr std::int32_t TwoTo27 = 1 << 27;
+
+std::vector<POINT> AsPoints(const std::vector<GraphPoint>& points) {
+    std::vector<POINT> converted;
+    for (const GraphPoint& p : points)
+        converted.push_back(POINT{p.X, p.Y});
+    return converted;
+}
+
+BadInput PolyDrawn(const char* name, bool polygon, std::vector<GraphPoint> points) {
+    return {name,
+            [=] {
+                if (polygon)
+                    DrawPolygon(points);
+                else
+                    DrawPolyline(points);
+            },
+            [=](HDC dc) {
+                const std::vector<POINT> converted = AsPoints(points);
+                (polygon ? Polygon : Polyline)(dc, converted.data(),
+                                               static_cast<int>(converted.size()));
+            }};
+}
+
+BadInput PolyNothing(const char* name, bool polygon, std::vector<GraphPoint> points) {
+    return DrawsNothing(name, [=] {
+        if (polygon)
+            DrawPolygon(points);
+        else
+            DrawPolyline(points);
+    });
+}
+
+std::string_view Bytes(std::u8string_view text) {
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+// What the platform's own conversion makes of UTF-8 bytes.
+std::wstring PlatformWide(std::u8string_view text) {
+    const std::string_view bytes = Bytes(text);
+    const int length = static_cast<int>(bytes.size());
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    wide.resize(static_cast<std::size_t>(
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), length, wide.data(), length)));
+    return wide;
+}
+
+BadInput Utf8Text(const char* name, std::u8string text) {
+    return {name, [text] { WriteText(10, 10, text); },
+            [text](HDC dc) {
+                const std::wstring wide = PlatformWide(text);
+                TextOutW(dc, 10, 10, wide.data(), static_cast<int>(wide.size()));
+            }};
+}
+
+// Overlong, surrogate, beyond U+10FFFF, five- and six-byte forms, bytes that
+// never occur, and a sequence cut off by the end of the text.
+const std::u8string IllFormed = u8"\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \xF8\x88\x80\x80\x80 "
+                                u8"\xFC\x84\x80\x80\x80\x80 \xFE\xFF end \xF0\x9F\x98";
+
+std::u8string Utf8MiB() {
+    std::u8string text;
+    while (text.size() < (1u << 20))
+        text += u8"é";
+    return text;
+}
+
+SIZE BufferExtent(std::wstring_view text) {
+    BufferGuard guard;
+    SIZE size{};
+    GetTextExtentPoint32W(GraphState.BufferDC, text.data(), static_cast<int>(text.size()), &size);
+    return size;
+}
+
+BadInput Measure(const char* name, std::u8string text) {
+    return DrawsNothing(name, [text] {
+        const SIZE expected = BufferExtent(PlatformWide(text));
+        EXPECT_EQ(TextWidth(text), expected.cx);
+        EXPECT_EQ(TextHeight(text), expected.cy);
+    });
+}
+
+// Refused names draw nothing, and leave no file behind under either name.
+BadInput RefusedPath(const char* name, std::string path) {
+    return DrawsNothing(name, [path] {
+        EXPECT_FALSE(SaveGraph(path));
+        EXPECT_FALSE(SaveGraph(std::u8string(path.begin(), path.end())));
+        const std::string before = path.substr(0, path.find('\0'));
+        if (!before.empty()) {
+            EXPECT_EQ(GetFileAttributesA(before.c_str()), INVALID_FILE_ATTRIBUTES);
+        }
+        WIN32_FIND_DATAA found{};
+        const HANDLE search = FindFirstFileA("*.saving", &found);
+        EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "left behind: " << found.cFileName;
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
+    });
+}
+
+std::string TempPath(const char* extension) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    return std::string(temp) + "graph-bad-input-" + std::to_string(GetCurrentProcessId()) +
+           extension;
+}
+
+const BadInput shapeTextAndFileCases[] = {
+    DrawsNothing("PolygonEmptySpan", [] { DrawPolygon(std::span<const GraphPoint>()); }),
+    DrawsNothing("PolylineEmptyList", [] { DrawPolyline({}); }),
+    PolyNothing("PolygonAtInt32Extremes", true, {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}}),
+    PolyNothing("PolylineAtInt32Extremes", false, {{Min, Min}, {Max, Max}, {Min, Max}}),
+    PolyNothing("PolygonOnePointAtInt32Max", true, {{10, 10}, {Max, 200}, {100, 300}}),
+    PolyDrawn("PolygonAtTwoTo27", true, {{-TwoTo27, -TwoTo27}, {TwoTo27, 0}, {0, TwoTo27}}),
+    PolyDrawn("PolylineAtTwoTo27", false, {{-TwoTo27, 100}, {TwoTo27, 300}, {100, -TwoTo27}}),
+    PolyDrawn("PolygonAtTwoTo27MinusOne", true,
+              {{-(TwoTo27 - 1), 50}, {TwoTo27 - 1, 60}, {300, TwoTo27 - 1}}),
+    PolyNothing("PolygonAtTwoTo27PlusOne", true, {{10, 10}, {TwoTo27 + 1, 100}, {100, 300}}),
+    PolyNothing("PolylineAtMinusTwoTo27MinusOne", false,
+                {{10, 10}, {100, -TwoTo27 - 1}, {300, 300}}),
+    DrawsNothing("PieStartNaN", [] { DrawPie(320, 240, 100, 80, NaN, HalfPi); }),
+    DrawsNothing("PieEndMinusInfinity", [] { DrawPie(320, 240, 100, 80, 0, -Inf); }),
+    DrawsNothing("PieStartTwoTo63", [] { DrawPie(320, 240, 100, 80, TwoTo63, HalfPi); }),
+    DrawsNothing("PieBoxOverflows", [] { DrawPie(Max, 240, 1, 1, 0, HalfPi); }),
+    {"PieRadiiAtMaximum", [] { DrawPie(0, 0, Max, Max, 0, 3.0f); },
+     [](HDC dc) { ReferenceArc(Pie, dc, 0, 0, Max, Max, 0, 3.0f); }},
+    {"FillAreaAtMinimum", [] { FillArea(Min, Min, 0); },
+     [](HDC dc) { FloodFill(dc, Min, Min, 0); }},
+    {"FillAreaAtMaximum", [] { FillArea(Max, Max, 0); },
+     [](HDC dc) { FloodFill(dc, Max, Max, 0); }},
+    {"FillAreaBorderColourHighByte",
+     [] {
+         SetBrushColor(0x00FF00);
+         FillArea(320, 240, 0xFF000000);
+     },
+     [](HDC dc) {
+         ReferenceBrush(dc, [](LOGBRUSH& brush) { brush.lbColor = 0x00FF00; });
+         SetBkColor(dc, 0x00FF00);
+         FloodFill(dc, 320, 240, 0xFF000000);
+     }},
+
+    Utf8Text("Utf8IllFormed", IllFormed),
+    Utf8Text("Utf8OfOneMebibyte", Utf8MiB()),
+    Utf8Text("Utf8OnlyNuls", std::u8string(3, u8'\0')),
+    DrawsNothing("Utf8Empty", [] { WriteText(10, 10, std::u8string_view()); }),
+    Measure("MeasureIllFormedUtf8", IllFormed),
+    Measure("MeasureUtf8OfOneMebibyte", Utf8MiB()),
+    DrawsNothing("MeasureTextOfOneMebibyte",
+                 [] {
+                     SIZE expected{};
+                     {
+                         BufferGuard guard;
+                         GetTextExtentPoint32A(GraphState.BufferDC, MiB.data(),
+                                               static_cast<int>(MiB.size()), &expected);
+                     }
+                     EXPECT_EQ(TextWidth(MiB), expected.cx);
+                     EXPECT_EQ(TextHeight(MiB), expected.cy);
+                 }),
+
+    RefusedPath("SaveEmptyPath", ""),
+    RefusedPath("SavePathOf32KiB", std::string(32 * 1024 - 4, 'p') + ".png"),
+    RefusedPath("SavePathWithNulInside", std::string("bad-input.png\0.bmp", 18)),
+    // Runs the encoder, too, under the undefined-behaviour checks.
+    DrawsNothing("SavePngAndBmp",
+                 [] {
+                     for (const char* extension : {".png", ".bmp"}) {
+                         const std::string path = TempPath(extension);
+                         EXPECT_TRUE(SaveGraph(path));
+                         EXPECT_TRUE(DeleteFileA(path.c_str()));
+                     }
+                 }),
+};
+
+INSTANTIATE_TEST_SUITE_P(ShapesTextAndFiles, BadInputs, ::testing::ValuesIn(shapeTextAndFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
