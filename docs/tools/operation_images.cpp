@@ -7,6 +7,8 @@
 // brush and font, filled white, as after a resize of the window.
 #include "GraphState.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <string>
@@ -95,6 +97,33 @@ const Case Cases[] = {
          SetBrushColor(0x00C0FF);
          DrawChord(80, 60, 60, 45, Pi / 4, 3 * Pi / 2);
      }},
+    {"DrawPie",
+     [] {
+         SetBrushColor(0x00C0FF);
+         DrawPie(80, 60, 60, 45, Pi / 4, 3 * Pi / 2);
+     }},
+    {"DrawPolygon",
+     [] {
+         SetBrushColor(0x00C0FF);
+         DrawPolygon({{80, 8}, {112, 104}, {30, 44}, {130, 44}, {48, 104}});
+     }},
+    {"DrawPolyline",
+     [] {
+         std::array<GraphPoint, 31> wave{};
+         for (std::size_t i = 0; i < wave.size(); ++i) {
+             const float t = static_cast<float>(i) * Pi / 7.5f;
+             wave[i] = {static_cast<std::int32_t>(5 + 5 * i),
+                        static_cast<std::int32_t>(std::lround(60 - 40 * std::sin(t)))};
+         }
+         DrawPolyline(wave);
+     }},
+    {"FillArea",
+     [] {
+         DrawCircle(80, 60, 45);
+         DrawLine(30, 60, 131, 60);
+         SetBrushColor(0x00C0FF);
+         FillArea(80, 40, 0x000000);
+     }},
     {"SetFontColor",
      [] {
          const GraphColor colours[] = {0x0000C0, 0x008000, 0xC00000, 0x808080};
@@ -126,6 +155,49 @@ const Case Cases[] = {
          SetHollowBrush();
          WriteText(10, 64, "transparent");
          WriteText(10, 92, std::string_view("NUL\0inside", 10));
+     }},
+    {"WriteTextUtf8",
+     [] {
+         SetHollowBrush();
+         SelectFont("Liberation Sans", 18, 400, false, false, false, 0);
+         WriteText(10, 8, u8"Grüße");
+         WriteText(10, 34, u8"Ελληνικά");
+         WriteText(10, 60, u8"Кириллица");
+         WriteText(10, 86, u8"bad \xFF byte");
+     }},
+    {"TextWidth",
+     [] {
+         SetHollowBrush();
+         SelectFont("Liberation Sans", 20, 700, false, false, false, 0);
+         std::int32_t y = 20;
+         for (const std::string_view text : {"centred", "by TextWidth"}) {
+             const std::int32_t width = TextWidth(text);
+             const std::int32_t x = (Width - width) / 2;
+             WriteText(x, y, text);
+             DrawLine(x, y + 26, x + width, y + 26);
+             y += 46;
+         }
+     }},
+    {"TextHeight",
+     [] {
+         SetHollowBrush();
+         std::int32_t y = 6;
+         for (const std::int32_t height : {14, 22, 32}) {
+             SelectFont("Liberation Serif", height, 400, false, false, false, 0);
+             const std::string_view text = "Height";
+             WriteText(10, y, text);
+             DrawRectangle(8, y, 12 + TextWidth(text), y + TextHeight(text));
+             y += TextHeight(text) + 4;
+         }
+     }},
+    {"SaveGraph",
+     [] {
+         SetBrushColor(0xE0E0E0);
+         DrawRectangle(10, 10, 150, 110);
+         SetBrushColor(0x3030E0);
+         DrawCircle(50, 50, 25);
+         SetHollowBrush();
+         WriteText(20, 84, "SaveGraph(\"a.png\")");
      }},
 };
 
