@@ -1,11 +1,13 @@
 // plot: y = sin x and a damped sine over two periods, on a dotted grid with
-// labelled axes; any key ends it.
+// labelled axes and a centred title; any key ends it.
 #include <Graph.h>
 
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -21,16 +23,12 @@ std::int32_t ScreenY(double y) {
     return AxisY - static_cast<std::int32_t>(std::lround((Bottom - Top) / 2.0 * y));
 }
 
-// One line segment per screen column.
+// One point per screen column, joined by a single polyline.
 template <class Function> void Plot(Function f) {
-    std::int32_t previousX = Left;
-    std::int32_t previousY = ScreenY(f(0.0));
-    for (std::int32_t column = Left + 1; column <= Right; ++column) {
-        const std::int32_t y = ScreenY(f((column - Left) * XRange / (Right - Left)));
-        DrawLine(previousX, previousY, column, y);
-        previousX = column;
-        previousY = y;
-    }
+    std::vector<GraphPoint> points;
+    for (std::int32_t column = Left; column <= Right; ++column)
+        points.push_back({column, ScreenY(f((column - Left) * XRange / (Right - Left)))});
+    DrawPolyline(points);
 }
 
 } // namespace
@@ -71,11 +69,18 @@ int main() {
     SetPenColor(0x0000C0);
     Plot([](double x) { return std::exp(-x / 6) * std::sin(3 * x); });
 
+    // The title, in the colours of its curves, centred by its measured width.
     SelectFont("Liberation Sans", 20, 700, false, false, false, 0);
+    const std::string_view first = "sin x", joint = "  and  ", second = "exp(-x/6) sin 3x";
+    std::int32_t x = (GraphWidth() - TextWidth(first) - TextWidth(joint) - TextWidth(second)) / 2;
     SetFontColor(0xC00000);
-    WriteText(Left, 24, "sin x");
+    WriteText(x, 24, first);
+    x += TextWidth(first);
+    SetFontColor(0x000000);
+    WriteText(x, 24, joint);
+    x += TextWidth(joint);
     SetFontColor(0x0000C0);
-    WriteText(Left + 90, 24, "exp(-x/6) sin 3x");
+    WriteText(x, 24, second);
 
     Refresh();
     WaitForKey();
