@@ -139,6 +139,51 @@ void MeasureDrawing() {
         });
 }
 
+// Polygons pay for copying their points into the platform's point type; the
+// u8 text pays for the conversion that the raw side makes too.
+void MeasureShapesAndText() {
+    const HDC raw = RawDC();
+    std::vector<GraphPoint> wave(1000);
+    std::vector<POINT> rawWave(wave.size());
+    for (std::size_t i = 0; i < wave.size(); ++i) {
+        const auto x = static_cast<std::int32_t>(20 + i * 600 / wave.size());
+        const auto y = static_cast<std::int32_t>(240 + 200 * std::sin(static_cast<double>(i) / 30));
+        wave[i] = {x, y};
+        rawWave[i] = {x, y};
+    }
+    Measure(
+        "DrawPolyline 1000 points / Polyline", 1.10, 200, [&](int) { DrawPolyline(wave); },
+        [&](int) { Polyline(raw, rawWave.data(), static_cast<int>(rawWave.size())); });
+    Measure(
+        "DrawPolygon 5 points / Polygon", 1.10, 2000,
+        [](int i) {
+            DrawPolygon({{320, 40}, {438, 402}, {130, 178 + i % 50}, {510, 178}, {202, 402}});
+        },
+        [raw](int i) {
+            const POINT star[] = {
+                {320, 40}, {438, 402}, {130, 178 + i % 50}, {510, 178}, {202, 402}};
+            Polygon(raw, star, 5);
+        });
+    Measure(
+        "TextWidth / GetTextExtentPoint32A", 1.10, 5000,
+        [](int i) { return TextWidth(std::string_view("Graph bench text", 6 + i % 10)); },
+        [raw](int i) {
+            SIZE size;
+            GetTextExtentPoint32A(raw, "Graph bench text", 6 + i % 10, &size);
+            return size.cx;
+        });
+    Measure(
+        "WriteText u8 / MultiByteToWideChar+TextOutW", 1.10, 2000,
+        [](int) { WriteText(10, 10, u8"Grüße, Graph bench"); },
+        [raw](int) {
+            const char text[] = "Gr\xC3\xBC\xC3\x9F"
+                                "e, Graph bench";
+            wchar_t wide[32];
+            const int length = MultiByteToWideChar(CP_UTF8, 0, text, sizeof text - 1, wide, 32);
+            TextOutW(raw, 10, 10, wide, length);
+        });
+}
+
 void MeasureAttributes() {
     const HDC raw = RawDC();
     Measure(
@@ -335,6 +380,7 @@ int main(int argc, char** argv) {
     }
     const int startupRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     MeasureDrawing();
+    MeasureShapesAndText();
     MeasureAttributes();
     MeasureRefresh();
     MeasureStartup(startupRuns);
