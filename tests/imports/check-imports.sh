@@ -25,24 +25,31 @@ imports() {
         dll != "" && /^\t[0-9a-f]+\t/ { print dll, $3 }'
 }
 
+# The allow-list's entries, "DLL Function Version", without comments: a line
+# may end in one after a #.
+entries() {
+    sed -e 's/[[:space:]]*#.*$//' -e '/^[[:space:]]*$/d' "$allowed"
+}
+
 # The allow-list itself must stay sorted, free of repeats and within Windows 7.
 check_list() {
-    local entries
-    entries=$(grep -v '^#' "$allowed")
-    if ! LC_ALL=C sort -uc <<<"$entries" 2>&1; then
-        echo "$allowed: not sorted with LC_ALL=C sort -u"
-        return 1
-    fi
-    awk 'NF != 3 || $3 !~ /^(2000|XP|Vista|7)$/ {
+    local status=0
+    awk '{ sub(/[ \t]*#.*/, "") } NF == 0 { next }
+         NF != 3 || $3 !~ /^(2000|XP|Vista|7)$/ {
              printf "%s:%d: not \"DLL Function 2000|XP|Vista|7\": %s\n", FILENAME, FNR, $0; bad = 1 }
-         END { exit bad }' <(echo "$entries")
+         END { exit bad }' "$allowed" || status=1
+    if ! entries | LC_ALL=C sort -c -u -k1,1 -k2,2 2>&1; then
+        echo "$allowed: not sorted by DLL and function (LC_ALL=C), or a function listed twice"
+        status=1
+    fi
+    return "$status"
 }
 
 check() {
     local status=0 exe table missing
     check_list || status=1
     local names
-    names=$(grep -v '^#' "$allowed" | awk '{ print $1, $2 }')
+    names=$(entries | awk '{ print $1, $2 }')
     missing=""
     for exe in "$@"; do
         if ! table=$(imports "$exe") || [[ -z $table ]]; then
