@@ -14,14 +14,16 @@ build_dir() {
 }
 
 # Configures a preset into its build directory and builds the given targets
-# (everything without any), quietly.
+# (everything without any), quietly, with as many jobs as the build presets
+# unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
 build_preset() {
     local preset=$1 dir targets=()
     shift
     (($#)) && targets=(--target "$@")
     dir="$(build_dir "$preset")"
     cmake --preset "$preset" -B "$dir" >/dev/null
-    cmake --build "$dir" "${targets[@]}" -- --no-print-directory -s >/dev/null
+    cmake --build "$dir" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" "${targets[@]}" -- \
+        --no-print-directory -s >/dev/null
 }
 
 # Runs a command on a virtual X display of its own, as large as the one the
