@@ -10,3 +10,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Installed with Graph's package, the toolchain also searches below the prefix
+# Graph was installed to, so find_package(Graph) needs no Graph_DIR there.
+include(${CMAKE_CURRENT_LIST_DIR}/GraphInstallPrefix.cmake OPTIONAL)
+if(GRAPH_INSTALL_PREFIX)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${GRAPH_INSTALL_PREFIX})
+endif()

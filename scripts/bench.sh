@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them under Wine on a virtual X display; prints
-# a table of medians and ratios (library / raw platform calls).
-# BUILD_DIR picks the build directory (default build/i686); arguments go to
+# a table of medians and ratios (library / raw platform calls). The 32-bit
+# build is used, in $GRAPH_BUILD_DIR/i686 (default build/i686); arguments go to
 # graph_bench (the number of start-up runs of each kind, default 20).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
-source scripts/wine-env.sh
-build="${BUILD_DIR:-build/i686}"
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
-cmake --preset i686 -B "$build" >/dev/null
-cmake --build "$build" --target graph_bench graph_bench_start_library graph_bench_start_bare \
-    -- --no-print-directory -s >/dev/null
-
-cd "$build/bench"
-timeout 280 xvfb-run -a -s "-screen 0 1920x1080x24" wine graph_bench.exe "$@" < /dev/null
+build_preset i686 graph_bench graph_bench_start_library graph_bench_start_bare
+cd "$(build_dir i686)/bench"
+on_virtual_display timeout 280 wine graph_bench.exe "$@" </dev/null

@@ -2,17 +2,16 @@
 # Redraws docs/images/ops/*.png, the pictures in docs/operations.md: builds the
 # operation_images program, runs it under Wine on a virtual X display of its
 # own and converts its bitmaps to PNG files that are the same byte for byte on
-# every run. GRAPH_BUILD_DIR picks the build directory (default build/i686).
-# Like scripts/test.sh it stops what runs in the Wine prefix first.
+# every run. The 32-bit build is used, in $GRAPH_BUILD_DIR/i686 (default
+# build/i686). Like scripts/test.sh it stops what runs in the Wine prefix first.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
-source scripts/wine-env.sh
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
-build="${GRAPH_BUILD_DIR:-$root/build/i686}"
-cmake --preset i686 -B "$build" >/dev/null
-cmake --build "$build" --target operation_images -- --no-print-directory -s >/dev/null
+build_preset i686 operation_images
+build="$(build_dir i686)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -20,8 +19,8 @@ trap 'rm -rf "$work"' EXIT
 wineserver -k 2>/dev/null || true
 # Waiting for the wineserver inside the display lets Wine's own processes end
 # before the display goes.
-(cd "$work" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-    bash -c 'wine "$1" . </dev/null && wineserver -w' _ "$build/docs/operation_images.exe")
+(cd "$work" && on_virtual_display bash -c 'wine "$1" . </dev/null && wineserver -w' _ \
+    "$build/docs/operation_images.exe")
 
 images=docs/images/ops
 rm -f "$images"/*.png

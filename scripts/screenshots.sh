@@ -3,23 +3,20 @@
 # client area of each program on a virtual 1920 x 1080 display, taken once it
 # shows exactly the picture that its steps draw (on that display graphtour's
 # mode change is refused, so it runs in its 640 x 480 window).
-# GRAPH_BUILD_DIR chooses the build directory (default build/i686).
+# The 32-bit build is used, in $GRAPH_BUILD_DIR/i686 (default build/i686).
 set -Eeuo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
 if [[ ${1:-} != --inside ]]; then
     scripts/setup.sh
-    source scripts/wine-env.sh
-    build="${GRAPH_BUILD_DIR:-$root/build/i686}"
-    cmake --preset i686 -B "$build" >/dev/null
-    cmake --build "$build" --target graphsketch graphtour reference_picture -- \
-        --no-print-directory -s >/dev/null
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --inside "$build"
+    build_preset i686 graphsketch graphtour reference_picture
+    on_virtual_display bash "$0" --inside
+    exit
 fi
 
-build=$2
-source tests/programs/lib.sh
+build="$(build_dir i686)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/graph-shots.XXXXXX")"
 # A wineserver of its own, tied to this virtual display only.
 WINEPREFIX="$(isolated_prefix)"

@@ -24,10 +24,10 @@ if ((${#missing[@]})); then
         --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# shellcheck source=scripts/wine-env.sh
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     echo "setup: creating the Wine prefix $WINEPREFIX"
-    xvfb-run -a wineboot -i >/dev/null 2>&1
+    on_virtual_display wineboot -i >/dev/null 2>&1
     wineserver -w
 fi

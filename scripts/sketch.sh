@@ -1,36 +1,37 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs graphsketch. With no X display it
 # runs on a virtual one, saves a screenshot, ends the program with a key press
-# and prints where the screenshot is.
+# and prints where the screenshot is. The 32-bit build is used, in
+# $GRAPH_BUILD_DIR/i686 (default build/i686).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
-scripts/setup.sh
-source scripts/wine-env.sh
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
+program="$(build_dir i686)/programs/graphsketch.exe"
+shot="$(build_dir i686)/graphsketch.png"
 
-cmake --preset i686 >/dev/null
-cmake --build --preset i686 --target graphsketch -- --no-print-directory -s >/dev/null
-program="$root/build/i686/programs/graphsketch.exe"
-
-if [[ -n "${DISPLAY:-}" ]]; then
-    exec wine "$program"
+if [[ ${1:-} != --inside ]]; then
+    scripts/setup.sh
+    build_preset i686 graphsketch
+    if [[ -n "${DISPLAY:-}" ]]; then
+        exec wine "$program"
+    fi
+    # A wineserver left from an earlier display would serve a dead X connection.
+    wineserver -k 2>/dev/null || true
+    on_virtual_display bash "$0" --inside
+    wineserver -k 2>/dev/null || true
+    echo "graphsketch ran; screenshot: $shot"
+    exit
 fi
 
-shot="$root/build/graphsketch.png"
-wineserver -k 2>/dev/null || true
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
-    set -euo pipefail
-    wine "$1" 2>/dev/null &
-    program=$!
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name "^Graph$" 2>/dev/null | head -n1) && [[ -n $window ]] && break
-        sleep 0.1
-    done
-    [[ -n ${window:-} ]] || { echo "graphsketch showed no window" >&2; kill $program; exit 1; }
-    sleep 1
-    import -window root "$2"
-    xdotool windowactivate --sync "$window" key shift 2>/dev/null || xdotool key shift 2>/dev/null
-    wait $program
-' _ "$program" "$shot"
-wineserver -k 2>/dev/null || true
-echo "graphsketch ran; screenshot: $shot"
+wine "$program" 2>/dev/null &
+pid=$!
+has_window() { [[ -n "$(graph_window "$pid")" ]]; }
+if ! wait_until 10 has_window; then
+    kill "$pid"
+    fail "graphsketch showed no window"
+fi
+window="$(graph_window "$pid")"
+sleep 1
+import -window root "$shot"
+end_with_key "$pid" "$window" shift 0 "graphsketch after Shift"

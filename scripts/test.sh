@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test under Wine on a virtual
 # X display: the 32-bit build first, then the 64-bit one. Arguments go to both
-# ctest runs.
+# ctest runs. GRAPH_BUILD_DIR holds the builds (default build/ in the tree).
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-cd "$root"
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
-source scripts/wine-env.sh
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
 presets=(i686 x86_64)
 for preset in "${presets[@]}"; do
-    cmake --preset "$preset" >/dev/null
-    cmake --build --preset "$preset" -- --no-print-directory -s >/dev/null
+    build_preset "$preset"
 done
 
 # Each suite gets a fresh display and a wineserver started for it (one left
@@ -19,7 +18,7 @@ done
 # services are started before the tests, with no output: started by a test,
 # they would keep that test's output open, and ctest would wait for it.
 suite() {
-    xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+    on_virtual_display bash -c '
         wineserver -p
         wine wineboot </dev/null >/dev/null 2>&1
         status=0
@@ -32,7 +31,8 @@ wineserver -k 2>/dev/null || true
 failed=()
 for preset in "${presets[@]}"; do
     echo "test: $preset"
-    suite --preset "$preset" -j "$(nproc)" --no-tests=error "$@" || failed+=("$preset")
+    suite --test-dir "$(build_dir "$preset")" --output-on-failure --timeout 300 -j "$(nproc)" \
+        --no-tests=error "$@" || failed+=("$preset")
 done
 if ((${#failed[@]})); then
     echo "test: failures in ${failed[*]}" >&2

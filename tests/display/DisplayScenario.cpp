@@ -1,8 +1,6 @@
-// "desktop": runs inside a 1920 x 1080 virtual desktop, where the display
-// really switches: full screen covers the switched screen exactly, a second
-// switch keeps it, and closing gives the desktop its size back.
-// "nowindow": runs with no display, where the library has no window and every
-// operation does nothing.
+// Runs inside a 1920 x 1080 virtual desktop, where the display really
+// switches: full screen covers the switched screen exactly, a second switch
+// keeps it, and closing gives the desktop its size back.
 // Prints every check and, last, one result line that the calling script looks
 // for (a virtual desktop does not pass exit codes on).
 #include "GraphState.h"
@@ -69,28 +67,14 @@ void InDesktop() {
     Check(WindowIs(screen), "CloseGraph leaves the window where it was");
 }
 
-void WithoutWindow() {
-    Check(GraphState.WindowHandle == nullptr, "there is no window");
-    Check(!SetFullScreen(true), "SetFullScreen(true) returns false");
-    Check(!ShowGraph(), "ShowGraph returns false");
-    Check(GraphWidth() == 0 && GraphHeight() == 0, "the client size is 0 x 0");
-    DrawCircle(100, 100, 50);
-    Refresh();
-    // Returns at once: the window thread has ended.
-    WaitForKey();
-    Check(CloseGraph(), "CloseGraph returns true");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
     if (std::strcmp(mode, "desktop") == 0)
         InDesktop();
-    else if (std::strcmp(mode, "nowindow") == 0)
-        WithoutWindow();
     else
-        Check(false, "the mode is desktop or nowindow");
+        Check(false, "the mode is desktop");
     std::printf(failures == 0 ? "display scenario: ok\n" : "display scenario: failed\n");
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;

@@ -7,6 +7,7 @@
 namespace {
 
 using namespace displaytest;
+using graphtest::BufferSize;
 
 // --- The library's own calls, seen through its import of the platform call ---
 
@@ -79,14 +80,6 @@ RECT WindowRect() {
     return ::testing::AssertionFailure()
            << "(" << a.left << "," << a.top << "," << a.right << "," << a.bottom << ") vs ("
            << b.left << "," << b.top << "," << b.right << "," << b.bottom << ")";
-}
-
-SIZE BufferSize() {
-    BufferGuard guard;
-    BITMAP bitmap{};
-    if (GraphState.BufferDC)
-        GetObjectA(GetCurrentObject(GraphState.BufferDC, OBJ_BITMAP), sizeof bitmap, &bitmap);
-    return {bitmap.bmWidth, bitmap.bmHeight};
 }
 
 class LibraryCalls : public ::testing::Test {

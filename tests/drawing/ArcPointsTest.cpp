@@ -1,5 +1,6 @@
 // The pure computations behind the shapes: arc end points, rounding, boxes and
 // the limits on polygon points.
+#include "ArgumentCases.h"
 #include "DrawingSupport.h"
 
 #include <climits>
@@ -11,8 +12,6 @@ namespace {
 
 using namespace drawingtest;
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float Infinity = std::numeric_limits<float>::infinity();
 constexpr float TwoTo63 = 0x1p63f;
 
 struct PointCase {
@@ -90,29 +89,9 @@ TEST(ComputeArcPoints, TinyCosineOfHalfPiRoundsAway) {
     EXPECT_EQ(RoundCoordinate(y), 0);
 }
 
-struct NothingCase {
-    const char* name;
-    std::int32_t x, y, radiusX, radiusY;
-    float start, end;
-};
-
-const NothingCase nothingCases[] = {
-    {"NaNStart", 100, 100, 50, 50, NaN, 0},
-    {"NaNEnd", 100, 100, 50, 50, 0, -NaN},
-    {"PlusInfinity", 100, 100, 50, 50, Infinity, 0},
-    {"MinusInfinity", 100, 100, 50, 50, 0, -Infinity},
-    {"TwoTo63", 100, 100, 50, 50, TwoTo63, 0},
-    {"MinusTwoTo63", 100, 100, 50, 50, 0, -TwoTo63},
-    {"1e30", 100, 100, 50, 50, 1e30f, 0},
-    {"FloatMax", 100, 100, 50, 50, 0, std::numeric_limits<float>::max()},
-    {"RightPastInt32Max", INT32_MAX, 100, 1, 1, 0, HalfPi},
-    {"LeftPastInt32Min", INT32_MIN, 100, 1, 1, 0, HalfPi},
-    {"BottomPastInt32Max", 100, INT32_MAX - 5, 10, 10, 0, HalfPi},
-    {"NegativeRadiusPastInt32Min", 0, 0, INT32_MIN, 1, 0, HalfPi},
-};
-
+// The bad-input suite draws the same arcs and chords and expects nothing drawn.
 TEST(ComputeArcPoints, UnusableArgumentsGiveNoPoints) {
-    for (const NothingCase& c : nothingCases) {
+    for (const graphtest::UnusableArc& c : graphtest::UnusableArcs) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(ComputeArcPoints(c.x, c.y, c.radiusX, c.radiusY, c.start, c.end).has_value());
     }

@@ -1,10 +1,12 @@
 // Text and fonts: what WriteText hands the platform, the background box, the
 // rotated font, and the font request built from SelectFont's arguments.
+#include "ArgumentCases.h"
 #include "DrawingSupport.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,9 +48,9 @@ void Transparent(HDC dc) {
 }
 
 struct TextCase {
-    const char* name;
-    void (*library)();
-    void (*reference)(HDC);
+    std::string name;
+    std::function<void()> library;
+    std::function<void(HDC)> reference;
     // Whether the default white box behind the text may show on the grey page.
     bool box;
 };
@@ -81,10 +83,6 @@ const TextCase textCases[] = {
          TextOutA(dc, 200, 100, "Abracadabra", 11);
      },
      false},
-    // Cut at the NUL, only "A" would appear.
-    {"NulInsideIsPassedOn", [] { WriteText(10, 10, std::string_view("A\0B", 3)); },
-     [](HDC dc) { TextOutA(dc, 10, 10, "A\0B", 3); }, true},
-    {"EmptyTextDrawsNothing", [] { WriteText(10, 10, ""); }, [](HDC) {}, false},
     {"EscapementFontRotates",
      [] {
          SetHollowBrush();
@@ -111,6 +109,22 @@ const TextCase textCases[] = {
      true},
 };
 
+// The text arguments the bad-input suite shares, on the default opaque white
+// box, which shows wherever something is drawn; empty text draws nothing.
+std::vector<TextCase> AllTextCases() {
+    std::vector<TextCase> all(std::begin(textCases), std::end(textCases));
+    for (const graphtest::TextArgument& argument : graphtest::TextArguments) {
+        const std::string_view text = argument.text;
+        all.push_back({argument.name, [text] { WriteText(10, 10, text); },
+                       [text](HDC dc) {
+                           if (!text.empty())
+                               TextOutA(dc, 10, 10, text.data(), static_cast<int>(text.size()));
+                       },
+                       !text.empty()});
+    }
+    return all;
+}
+
 void PrintTo(const TextCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -132,8 +146,8 @@ TEST_P(Text, MatchesTextOut) {
     EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFFFFFFu) > 0, c.box);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Text, ::testing::ValuesIn(textCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, Text, ::testing::ValuesIn(AllTextCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // Independent of the reference: the text's far end lies up and to the right
 // of the point it starts from.
@@ -207,23 +221,9 @@ TEST(FontRequest, FillsEveryField) {
     }
 }
 
+// The bad-input suite selects the same faces and checks the font it gets.
 TEST(FontRequest, FaceNameIsCutTo31CharactersOrAtNul) {
-    const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
-    const struct {
-        const char* name;
-        std::string_view given;
-        const char* face;
-    } cases[] = {
-        {"FortyCut", forty, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde"},
-        {"ThirtyTwoCut", std::string_view(forty).substr(0, 32), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde"},
-        {"ThirtyOneWhole", std::string_view(forty).substr(0, 31),
-         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde"},
-        {"ThirtyShort", std::string_view(forty).substr(0, 30), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd"},
-        {"NulEndsName", std::string_view("Ari\0al", 6), "Ari"},
-        {"LeadingNul", std::string_view("\0Arial", 6), ""},
-        {"Empty", "", ""},
-    };
-    for (const auto& c : cases) {
+    for (const graphtest::FaceNameCase& c : graphtest::FaceNames) {
         SCOPED_TRACE(c.name);
         ExpectFace(FontRequest(c.given, 14, 400, false, false, false, 0), c.face);
     }

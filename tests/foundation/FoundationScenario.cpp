@@ -44,15 +44,30 @@ void DrawSomething() {
     Refresh();
 }
 
-// Without a display no window can exist: every operation must be harmless and
-// the key wait must not block.
+// Without a display no window can exist: every operation must be harmless,
+// the queries must say so and the key wait must not block. The checks run in
+// this order: drawing after the queries, CloseGraph and the stop last.
+const struct {
+    const char* what;
+    bool (*holds)();
+} noWindowChecks[] = {
+    {"no window handle", [] { return GraphState.WindowHandle == nullptr; }},
+    {"no back buffer", [] { return GraphState.BufferDC == nullptr; }},
+    {"sizes are 0 without a window", [] { return GraphWidth() == 0 && GraphHeight() == 0; }},
+    {"ShowGraph is false without a window", [] { return !ShowGraph(); }},
+    {"SetFullScreen(true) is false without a window", [] { return !SetFullScreen(true); }},
+    {"drawing and Refresh leave no back buffer",
+     [] {
+         DrawSomething();
+         return GraphState.BufferDC == nullptr;
+     }},
+    {"WaitForKey returns at once without a window", [] { return WaitForKeyReturnsWithin(5000); }},
+    {"CloseGraph is true without a window", [] { return CloseGraph(); }},
+};
+
 int NoWindow() {
-    Check(GraphState.WindowHandle == nullptr, "no window handle");
-    Check(GraphState.BufferDC == nullptr, "no back buffer");
-    Check(GraphWidth() == 0 && GraphHeight() == 0, "sizes are 0 without a window");
-    Check(!ShowGraph(), "ShowGraph is false without a window");
-    DrawSomething();
-    Check(WaitForKeyReturnsWithin(5000), "WaitForKey returns at once without a window");
+    for (const auto& check : noWindowChecks)
+        Check(check.holds(), check.what);
     GraphStop();
     return failures;
 }

@@ -1,10 +1,16 @@
-# cmake -P script behind the package_consumer test. Fails with a message naming
-# the step that went wrong.
+# cmake -P script behind the package tests. Fails with a message naming the
+# step that went wrong.
+#   MODE=installed: installs the library into a prefix of its own, then builds
+#     the small outside project against it in each way a user may: CMake with
+#     the installed toolchain file with and without -static of its own, and
+#     one compiler line with pkg-config. Each program must run alone.
+#   MODE=subdirectory: an outside project that builds Graph with
+#     add_subdirectory, with no GoogleTest to be found.
 cmake_minimum_required(VERSION 3.25)
 
-set(prefix ${WORK_DIR}/prefix)
-set(consumer_build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
 
 function(run step)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output
@@ -13,6 +19,47 @@ function(run step)
         message(FATAL_ERROR "${step} failed (${status}):\n${output}")
     endif()
 endfunction()
+
+# The program imports no MinGW runtime DLL and runs to exit code 0 with none on
+# Wine's search path.
+function(expect_runs_alone what program)
+    if(NOT EXISTS ${program})
+        message(FATAL_ERROR "${what}: no ${program}")
+    endif()
+    execute_process(COMMAND ${OBJDUMP} -p ${program} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+    string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${table}")
+    if(NOT status EQUAL 0 OR NOT dlls)
+        message(FATAL_ERROR "${what}: no import table read from ${program}")
+    endif()
+    foreach(dll IN LISTS dlls)
+        if(NOT dll MATCHES "DLL Name: (GDI32|KERNEL32|USER32|msvcrt)\\.dll$")
+            message(FATAL_ERROR "${what}: ${program} imports from a DLL it needs beside it: ${dll}")
+        endif()
+    endforeach()
+    # Into a file, not a pipe: Wine processes that the program may start (the
+    # desktop, services) live on and would keep a pipe open until they end.
+    set(log ${WORK_DIR}/run.log)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=WINEPATH ${EMULATOR} ${program}
+        RESULT_VARIABLE status OUTPUT_FILE ${log} ERROR_FILE ${log} TIMEOUT 60)
+    if(NOT status EQUAL 0)
+        file(READ ${log} output)
+        message(FATAL_ERROR "${what}: running ${program} failed (${status}):\n${output}")
+    endif()
+    message(STATUS "${what}: runs")
+endfunction()
+
+if(MODE STREQUAL "subdirectory")
+    # A GoogleTest that is not there: the library alone must not look for it.
+    set(build ${WORK_DIR}/build)
+    run("configuring the outside project" ${CMAKE_COMMAND} -S ${PROJECT_DIR} -B ${build}
+        -G ${GENERATOR} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+        -DGRAPH_SOURCE_DIR=${GRAPH_SOURCE_DIR} -DGRAPH_GOOGLETEST_SOURCE_DIR=${WORK_DIR}/no-googletest
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+    run("building the outside project" ${CMAKE_COMMAND} --build ${build} --config ${BUILD_TYPE})
+    file(GLOB_RECURSE program ${build}/graph_consumer.exe)
+    expect_runs_alone("add_subdirectory" "${program}")
+    return()
+endif()
 
 run("installing" ${CMAKE_COMMAND} --install ${GRAPH_BUILD_DIR} --prefix ${prefix}
     --config ${BUILD_TYPE})
@@ -36,22 +83,24 @@ foreach(export IN LISTS exports)
     endforeach()
 endforeach()
 
-# A cross toolchain searches packages only below its sysroot, so the package in
-# a private prefix is named by its directory.
-run("configuring the consumer" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build}
-    -G ${GENERATOR} -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
-    -DGraph_DIR=${prefix}/lib/cmake/Graph)
-run("building the consumer" ${CMAKE_COMMAND} --build ${consumer_build} --config ${BUILD_TYPE})
+# The installed toolchain file, and no Graph_DIR: installed beside the package,
+# the toolchain finds it.
+get_filename_component(toolchain ${TOOLCHAIN_FILE} NAME)
+set(installed_toolchain ${prefix}/lib/cmake/Graph/${toolchain})
+foreach(static OFF ON)
+    set(consumer_build ${WORK_DIR}/build-static-${static})
+    run("configuring the consumer (static ${static})" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR}
+        -B ${consumer_build} -G ${GENERATOR} -DCMAKE_TOOLCHAIN_FILE=${installed_toolchain}
+        -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCONSUMER_STATIC=${static})
+    run("building the consumer (static ${static})" ${CMAKE_COMMAND} --build ${consumer_build}
+        --config ${BUILD_TYPE})
+    file(GLOB_RECURSE program ${consumer_build}/graph_consumer.exe)
+    expect_runs_alone("CMake consumer, -static ${static}" "${program}")
+endforeach()
 
-file(GLOB_RECURSE program ${consumer_build}/graph_consumer.exe)
-if(NOT program)
-    message(FATAL_ERROR "the consumer build made no graph_consumer.exe")
-endif()
-# Into a file, not a pipe: Wine processes that the consumer may start (the
-# desktop, services) live on and would keep a pipe open until they end.
-execute_process(COMMAND ${EMULATOR} ${program} RESULT_VARIABLE status
-    OUTPUT_FILE ${WORK_DIR}/run.log ERROR_FILE ${WORK_DIR}/run.log TIMEOUT 60)
-if(NOT status EQUAL 0)
-    file(READ ${WORK_DIR}/run.log output)
-    message(FATAL_ERROR "running the consumer failed (${status}):\n${output}")
-endif()
+# The one-line build of the README, through a shell as a user types it.
+set(one_line ${WORK_DIR}/one-line)
+file(MAKE_DIRECTORY ${one_line})
+run("the pkg-config build" ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/lib/pkgconfig
+    sh -c "cd '${one_line}' && ${COMPILER} '${CONSUMER_SOURCE_DIR}/main.cpp' \$(pkg-config --cflags --libs graph) -o hello.exe")
+expect_runs_alone("pkg-config one-line build" ${one_line}/hello.exe)

@@ -6,8 +6,8 @@
 #   e2e.sh stdin   PROGRAM.exe
 #   e2e.sh desktop PROGRAM.exe REFERENCE.exe RUN_IN_DESKTOP.exe
 set -Eeuo pipefail
-# shellcheck source=tests/programs/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 mode=$1
 program=$2

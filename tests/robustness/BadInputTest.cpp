@@ -3,6 +3,7 @@
 // arguments on a reference device context, or nothing where the library says
 // so (angles that are not finite or too large, boxes that overflow). A normal
 // drawing after each case must still come out the same on both.
+#include "ArgumentCases.h"
 #include "TestSupport.h"
 
 #include <cmath>
@@ -10,15 +11,13 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr std::int32_t Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float Inf = std::numeric_limits<float>::infinity();
-constexpr float TwoTo63 = 0x1p63f;
 constexpr float HalfPi = 1.57079637f;
 
 POINT ArcPoint(int x, int y, int rx, int ry, float angle) {
@@ -67,10 +66,9 @@ void ReferenceFont(HDC dc, const LOGFONTA& font) {
 }
 
 const std::string MiB(1 << 20, 'x');
-const std::string Letters40 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn";
 
 struct BadInput {
-    const char* name;
+    std::string name;
     std::function<void()> library;
     // What the platform draws for the same arguments; empty: nothing at all.
     std::function<void(HDC)> reference;
@@ -82,18 +80,30 @@ void PrintTo(const BadInput& c, std::ostream* out) {
     *out << c.name;
 }
 
-template <class Draw> BadInput DrawsNothing(const char* name, Draw draw) {
-    return {name, draw, {}};
+template <class Draw> BadInput DrawsNothing(std::string name, Draw draw) {
+    return {std::move(name), draw, {}};
 }
 
-BadInput ArcAngles(const char* name, bool chord, float start, float end) {
-    return DrawsNothing(name,
-                        [=] { (chord ? DrawChord : DrawArc)(320, 240, 100, 80, start, end); });
+BadInput ArcChordAndPie(const graphtest::UnusableArc& c) {
+    return DrawsNothing(std::string("ArcChordAndPie") + c.name, [c] {
+        DrawArc(c.x, c.y, c.radiusX, c.radiusY, c.start, c.end);
+        DrawChord(c.x, c.y, c.radiusX, c.radiusY, c.start, c.end);
+        DrawPie(c.x, c.y, c.radiusX, c.radiusY, c.start, c.end);
+    });
 }
 
-BadInput FaceName(const char* name, std::string face, const char* expected) {
-    return {name, [face] { SelectFont(face, 20, 400, false, false, false, 0); },
-            [expected](HDC dc) { ReferenceFont(dc, Font(expected, 20, 400)); }, expected};
+BadInput FaceName(const graphtest::FaceNameCase& c) {
+    return {std::string("FaceName") + c.name,
+            [c] { SelectFont(c.given, 20, 400, false, false, false, 0); },
+            [c](HDC dc) { ReferenceFont(dc, Font(c.face, 20, 400)); }, c.face};
+}
+
+BadInput Text(const graphtest::TextArgument& c) {
+    const std::string_view text = c.text;
+    if (text.empty())
+        return DrawsNothing(std::string("Text") + c.name, [text] { WriteText(10, 10, text); });
+    return {std::string("Text") + c.name, [text] { WriteText(10, 10, text); },
+            [text](HDC dc) { TextOutA(dc, 10, 10, text.data(), static_cast<int>(text.size())); }};
 }
 
 BadInput FontSize(const char* name, std::int32_t height, std::int32_t weight) {
@@ -111,28 +121,13 @@ BadInput PenStyle(const char* name, std::int32_t style) {
             }};
 }
 
-const BadInput cases[] = {
-    ArcAngles("ArcStartNaN", false, NaN, HalfPi),
-    ArcAngles("ArcEndNaN", false, 0, NaN),
-    ArcAngles("ArcStartInfinity", false, Inf, HalfPi),
-    ArcAngles("ArcEndMinusInfinity", false, 0, -Inf),
-    ArcAngles("ArcStart1e30", false, 1e30f, HalfPi),
-    ArcAngles("ArcEndTwoTo63", false, 0, TwoTo63),
-    ArcAngles("ArcStartMinusTwoTo63", false, -TwoTo63, HalfPi),
-    ArcAngles("ChordStartNaN", true, NaN, HalfPi),
-    ArcAngles("ChordEndInfinity", true, 0, Inf),
-    ArcAngles("ChordStartMinusInfinity", true, -Inf, HalfPi),
-    ArcAngles("ChordEnd1e30", true, 0, 1e30f),
-    ArcAngles("ChordStartTwoTo63", true, TwoTo63, HalfPi),
-    ArcAngles("ChordEndMinusTwoTo63", true, 0, -TwoTo63),
+const BadInput ownCases[] = {
     {"ArcStartMinusZero", [] { DrawArc(320, 240, 100, 80, -0.0f, HalfPi); },
      [](HDC dc) { Arc(dc, 220, 160, 420, 320, 420, 240, 320, 160); }},
     {"ChordEndMinusZero", [] { DrawChord(320, 240, 100, 80, HalfPi, -0.0f); },
      [](HDC dc) { Chord(dc, 220, 160, 420, 320, 320, 160, 420, 240); }},
     {"ArcRadiiAtMaximum", [] { DrawArc(0, 0, Max, Max, 0, 3.0f); },
      [](HDC dc) { ReferenceArc(Arc, dc, 0, 0, Max, Max, 0, 3.0f); }},
-    DrawsNothing("ArcBoxOverflows", [] { DrawArc(Max, 240, 1, 1, 0, HalfPi); }),
-    DrawsNothing("ChordRadiusAtMinimum", [] { DrawChord(320, 240, Min, 10, 0, HalfPi); }),
 
     {"PixelAtMinimum", [] { DrawPixel(Min, Min, 0x0000FF); },
      [](HDC dc) { SetPixel(dc, Min, Min, 0x0000FF); }},
@@ -188,9 +183,6 @@ const BadInput cases[] = {
 
     {"TextOfOneMebibyte", [] { WriteText(0, 0, MiB); },
      [](HDC dc) { TextOutA(dc, 0, 0, MiB.data(), static_cast<int>(MiB.size())); }},
-    DrawsNothing("TextEmpty", [] { WriteText(10, 10, ""); }),
-    {"TextWithNulsInside", [] { WriteText(10, 10, std::string_view("a\0b\0c", 5)); },
-     [](HDC dc) { TextOutA(dc, 10, 10, "a\0b\0c", 5); }},
     {"TextAtMinimum", [] { WriteText(Min, Min, "far away"); },
      [](HDC dc) { TextOutA(dc, Min, Min, "far away", 8); }},
 
@@ -199,12 +191,20 @@ const BadInput cases[] = {
     FontSize("FontHeightAtMinimum", Min, 400),
     FontSize("FontWeightMinusOne", 20, -1),
     FontSize("FontWeight10000", 20, 10000),
-    FaceName("FaceNameEmpty", "", ""),
-    FaceName("FaceName31", Letters40.substr(0, 31), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde"),
-    FaceName("FaceName32", Letters40.substr(0, 32), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde"),
-    FaceName("FaceName40", Letters40, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde"),
-    FaceName("FaceNameWithNulInside", std::string("Ari\0al", 6), "Ari"),
 };
+
+// The cases above, and those whose arguments the drawing and text suites check
+// from the side of the computations.
+std::vector<BadInput> AllCases() {
+    std::vector<BadInput> all(std::begin(ownCases), std::end(ownCases));
+    for (const graphtest::UnusableArc& c : graphtest::UnusableArcs)
+        all.push_back(ArcChordAndPie(c));
+    for (const graphtest::TextArgument& c : graphtest::TextArguments)
+        all.push_back(Text(c));
+    for (const graphtest::FaceNameCase& c : graphtest::FaceNames)
+        all.push_back(FaceName(c));
+    return all;
+}
 
 // Ordinary drawing with whatever attributes the case left behind.
 void DrawNormal() {
@@ -250,8 +250,8 @@ TEST_P(BadInputs, DrawLikeThePlatformAndLeaveTheLibraryWorking) {
     EXPECT_TRUE(graphtest::BufferMatches(reference.dc())) << "after the bad input";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadInputs, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputs, ::testing::ValuesIn(AllCases()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 
@@ -377,9 +377,6 @@ const BadInput shapeTextAndFileCases[] = {
     PolyNothing("PolygonAtTwoTo27PlusOne", true, {{10, 10}, {TwoTo27 + 1, 100}, {100, 300}}),
     PolyNothing("PolylineAtMinusTwoTo27MinusOne", false,
                 {{10, 10}, {100, -TwoTo27 - 1}, {300, 300}}),
-    DrawsNothing("PieStartNaN", [] { DrawPie(320, 240, 100, 80, NaN, HalfPi); }),
-    DrawsNothing("PieEndMinusInfinity", [] { DrawPie(320, 240, 100, 80, 0, -Inf); }),
-    DrawsNothing("PieStartTwoTo63", [] { DrawPie(320, 240, 100, 80, TwoTo63, HalfPi); }),
     DrawsNothing("PieBoxOverflows", [] { DrawPie(Max, 240, 1, 1, 0, HalfPi); }),
     {"PieRadiiAtMaximum", [] { DrawPie(0, 0, Max, Max, 0, 3.0f); },
      [](HDC dc) { ReferenceArc(Pie, dc, 0, 0, Max, Max, 0, 3.0f); }},

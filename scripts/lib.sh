@@ -1,10 +1,36 @@
-# Helpers for the tests that drive Wine programs from the shell on the test
-# run's X display. Sourced, not run.
+# What the scripts and the shell-driven tests share: the build directories,
+# the virtual X display, Wine prefixes of their own, and finding, watching and
+# driving a program's window. Sourced, not run.
 # shellcheck shell=bash
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # shellcheck source=scripts/wine-env.sh
 source "$root/scripts/wine-env.sh"
+
+# The build directory of a preset: $GRAPH_BUILD_DIR/<preset>, where
+# GRAPH_BUILD_DIR defaults to build/ in the tree, as the presets have it.
+build_dir() {
+    echo "${GRAPH_BUILD_DIR:-$root/build}/$1"
+}
+
+# Configures a preset into its build directory and builds the given targets
+# (everything without any), quietly, with as many jobs as the build presets
+# unless CMAKE_BUILD_PARALLEL_LEVEL says otherwise.
+build_preset() {
+    local preset=$1 dir targets=()
+    shift
+    (($#)) && targets=(--target "$@")
+    dir="$(build_dir "$preset")"
+    cmake --preset "$preset" -B "$dir" >/dev/null
+    cmake --build "$dir" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-8}" "${targets[@]}" -- \
+        --no-print-directory -s >/dev/null
+}
+
+# Runs a command on a virtual X display of its own, as large as the one the
+# tests and pictures are made on.
+on_virtual_display() {
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
+}
 
 # The Wine loader to start an executable with. The wine launcher hands a 64-bit
 # program to a new process of the 64-bit loader; started by that loader
