@@ -9,14 +9,16 @@
 // - Call every operation from the program's main thread, the one that runs
 //   main. The library is not safe to drive from two program threads at once.
 // - The window thread is the library's own. It paints, rebuilds the back buffer
-//   on a resize and records keys; drawing and its buffer work never overlap.
+//   on a resize and records keys and the mouse; drawing and its buffer work
+//   never overlap.
 // - Before main's first statement the window exists, hidden, with its buffer.
 //   After main returns, the library destroys the window and waits (bounded)
 //   for its thread; operations called from static destructors see no window.
 //
 // Failures are quiet: with no window (creation failed, or the window was
-// closed) drawing does nothing, the size queries give 0 and WaitForKey returns
-// at once. Only the operations that return bool report anything.
+// closed) drawing does nothing, the size queries give 0 and WaitForKey,
+// ReadKey and ReadClick return at once. Only the operations that return bool,
+// and the two reads, report anything.
 //
 // Colours are 0x00BBGGRR (red in the low byte). Coordinates are client-area
 // pixels, origin top-left, y downward. Angles are radians, counterclockwise.
@@ -45,17 +47,106 @@ void Refresh();
 std::int32_t GraphWidth();
 // Current client height in pixels, 0 without a window.
 std::int32_t GraphHeight();
+// True while the window exists; false once it was closed, or if it never was.
+bool GraphOpen();
 
 // ---------------------------------------------------------------------------
 // Keyboard
 // ---------------------------------------------------------------------------
 
 // Blocks until a key message reaches the window, or the window is gone.
+// Then drops every press queued for ReadKey so far: the key that ended the
+// wait is not read again. Every key message, a release too, counts from the
+// previous WaitForKey on: right after ReadKey it returns at once, or at the
+// latest when the key read is let go, as a second WaitForKey in a row does.
 void WaitForKey();
+
+// A key press. Code: the Windows virtual-key code (letters and digits are
+// their upper-case ASCII codes, the Key... constants below). Character: what
+// the key types with the keyboard state at the press, 0 for none.
+struct GraphKey {
+    std::int32_t Code;
+    char Character;
+};
+
+// Presses queued for ReadKey, at most; later presses are dropped while full.
+inline constexpr std::int32_t KeyQueueSize = 256;
+
+// The next key press, in order; blocks until one comes. Auto-repeats count,
+// releases and system keys (Alt, F10, Alt+key) never come. With the queue
+// empty and the window gone, returns at once with Code 0.
+GraphKey ReadKey();
+// True when a press waits for ReadKey; never blocks.
+bool KeyPressed();
+// Whether that key is down now, as the window saw it (not the global keyboard);
+// every key counts as released once the window loses the focus.
+bool KeyHeld(std::int32_t code);
+
+inline constexpr std::int32_t KeyBackspace = 8;
+inline constexpr std::int32_t KeyTab = 9;
+inline constexpr std::int32_t KeyEnter = 13;
+inline constexpr std::int32_t KeyShift = 16;
+inline constexpr std::int32_t KeyControl = 17;
+inline constexpr std::int32_t KeyEscape = 27;
+inline constexpr std::int32_t KeySpace = 32;
+inline constexpr std::int32_t KeyPageUp = 33;
+inline constexpr std::int32_t KeyPageDown = 34;
+inline constexpr std::int32_t KeyEnd = 35;
+inline constexpr std::int32_t KeyHome = 36;
+inline constexpr std::int32_t KeyLeft = 37;
+inline constexpr std::int32_t KeyUp = 38;
+inline constexpr std::int32_t KeyRight = 39;
+inline constexpr std::int32_t KeyDown = 40;
+inline constexpr std::int32_t KeyInsert = 45;
+inline constexpr std::int32_t KeyDelete = 46;
+inline constexpr std::int32_t KeyF1 = 112;
+inline constexpr std::int32_t KeyF2 = 113;
+inline constexpr std::int32_t KeyF3 = 114;
+inline constexpr std::int32_t KeyF4 = 115;
+inline constexpr std::int32_t KeyF5 = 116;
+inline constexpr std::int32_t KeyF6 = 117;
+inline constexpr std::int32_t KeyF7 = 118;
+inline constexpr std::int32_t KeyF8 = 119;
+inline constexpr std::int32_t KeyF9 = 120;
+inline constexpr std::int32_t KeyF10 = 121;
+inline constexpr std::int32_t KeyF11 = 122;
+inline constexpr std::int32_t KeyF12 = 123;
 
 // ---------------------------------------------------------------------------
 // Mouse
 // ---------------------------------------------------------------------------
+
+inline constexpr std::int32_t MouseLeft = 0;
+inline constexpr std::int32_t MouseRight = 1;
+inline constexpr std::int32_t MouseMiddle = 2;
+
+// A button press in the client area: where, and which button (MouseLeft...).
+struct GraphClick {
+    std::int32_t X;
+    std::int32_t Y;
+    std::int32_t Button;
+};
+
+// Clicks queued for ReadClick, at most; later clicks are dropped while full.
+inline constexpr std::int32_t ClickQueueSize = 256;
+
+// The next press in the client area (0 <= X < GraphWidth(), 0 <= Y <
+// GraphHeight()), in order; blocks until one comes. With the queue empty and
+// the window gone, returns at once with Button -1 (and X, Y -1).
+GraphClick ReadClick();
+// True when a click waits for ReadClick; never blocks.
+bool MouseClicked();
+// The last pointer position the window saw, both halves from the same moment;
+// -1, -1 before any. While a button is held the window captures the mouse, so
+// the position follows the pointer outside the window too.
+GraphPoint MousePosition();
+// MousePosition().X.
+std::int32_t MouseX();
+// MousePosition().Y.
+std::int32_t MouseY();
+// Whether that button is down now, as the window saw it, also when released
+// outside the window; all count as released on capture or focus loss.
+bool MouseButtonHeld(std::int32_t button);
 
 // ---------------------------------------------------------------------------
 // Display
