@@ -51,35 +51,34 @@ std::int32_t GraphHeight();
 bool GraphOpen();
 
 // ---------------------------------------------------------------------------
-// Keyboard
+// Keyboard. Key presses queue up in order for ReadKey, at most KeyQueueSize;
+// while the queue is full, later presses are dropped. Auto-repeats are presses;
+// releases and system keys (Alt, F10, Alt+key) are not. When WaitForKey
+// returns it drops the queued presses, so the key that ended it is not read
+// again. Every key message, a release too, ends the next WaitForKey: right
+// after ReadKey it returns at once, or at the latest when the key read is let
+// go, as a second WaitForKey in a row does.
 // ---------------------------------------------------------------------------
 
 // Blocks until a key message reaches the window, or the window is gone.
-// Then drops every press queued for ReadKey so far: the key that ended the
-// wait is not read again. Every key message, a release too, counts from the
-// previous WaitForKey on: right after ReadKey it returns at once, or at the
-// latest when the key read is let go, as a second WaitForKey in a row does.
 void WaitForKey();
 
 // A key press. Code: the Windows virtual-key code (letters and digits are
-// their upper-case ASCII codes, the Key... constants below). Character: what
-// the key types with the keyboard state at the press, 0 for none.
+// their upper-case ASCII codes; see the Key... constants). Character: what the
+// key types with the keyboard state at the press ('a', 'A' with Shift), 0 for
+// none (an arrow).
 struct GraphKey {
     std::int32_t Code;
     char Character;
 };
 
-// Presses queued for ReadKey, at most; later presses are dropped while full.
 inline constexpr std::int32_t KeyQueueSize = 256;
 
-// The next key press, in order; blocks until one comes. Auto-repeats count,
-// releases and system keys (Alt, F10, Alt+key) never come. With the queue
-// empty and the window gone, returns at once with Code 0.
+// The next key press, in order; blocks. Code 0 at once if none is queued and the window is gone.
 GraphKey ReadKey();
 // True when a press waits for ReadKey; never blocks.
 bool KeyPressed();
-// Whether that key is down now, as the window saw it (not the global keyboard);
-// every key counts as released once the window loses the focus.
+// Whether that key is down now, as the window saw it; false after a focus loss or for no key.
 bool KeyHeld(std::int32_t code);
 
 inline constexpr std::int32_t KeyBackspace = 8;
@@ -113,39 +112,39 @@ inline constexpr std::int32_t KeyF11 = 122;
 inline constexpr std::int32_t KeyF12 = 123;
 
 // ---------------------------------------------------------------------------
-// Mouse
+// Mouse. Button presses in the client area queue up in order for ReadClick, at
+// most ClickQueueSize; while the queue is full, later clicks are dropped. While
+// a button is held the window captures the mouse: the position and the release
+// follow the pointer outside the window too, where the position may be
+// negative or beyond the size. The capture, and every held button, end on
+// capture or focus loss.
 // ---------------------------------------------------------------------------
 
 inline constexpr std::int32_t MouseLeft = 0;
 inline constexpr std::int32_t MouseRight = 1;
 inline constexpr std::int32_t MouseMiddle = 2;
 
-// A button press in the client area: where, and which button (MouseLeft...).
+// A button press at X, Y in the client area (0 <= X < GraphWidth(), 0 <= Y <
+// GraphHeight()) with its Button (MouseLeft...); -1, -1, -1 for none.
 struct GraphClick {
     std::int32_t X;
     std::int32_t Y;
     std::int32_t Button;
 };
 
-// Clicks queued for ReadClick, at most; later clicks are dropped while full.
 inline constexpr std::int32_t ClickQueueSize = 256;
 
-// The next press in the client area (0 <= X < GraphWidth(), 0 <= Y <
-// GraphHeight()), in order; blocks until one comes. With the queue empty and
-// the window gone, returns at once with Button -1 (and X, Y -1).
+// The next click, in order; blocks. Button -1 at once if none is queued and the window is gone.
 GraphClick ReadClick();
 // True when a click waits for ReadClick; never blocks.
 bool MouseClicked();
-// The last pointer position the window saw, both halves from the same moment;
-// -1, -1 before any. While a button is held the window captures the mouse, so
-// the position follows the pointer outside the window too.
+// The last pointer position the window saw, as one pair; -1, -1 before the first.
 GraphPoint MousePosition();
 // MousePosition().X.
 std::int32_t MouseX();
 // MousePosition().Y.
 std::int32_t MouseY();
-// Whether that button is down now, as the window saw it, also when released
-// outside the window; all count as released on capture or focus loss.
+// Whether that button is down now, as the window saw it; false after a capture or focus loss.
 bool MouseButtonHeld(std::int32_t button);
 
 // ---------------------------------------------------------------------------
