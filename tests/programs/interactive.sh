@@ -24,14 +24,19 @@ cleanup() {
 trap cleanup EXIT
 
 # Starts the program and waits for its window; sets pid, window, and left and
-# top, the window's place on the screen.
+# top, the window's place on the screen. A window found may still go away
+# before its geometry is read: Wine can make a shown window's X window anew.
 start_program() {
     "$(loader_for "$program")" "$program" </dev/null 2>/dev/null &
     pid=$!
-    has_window() { [[ -n "$(graph_window "$pid")" ]]; }
-    wait_until 30 has_window || fail "$name showed no window"
-    window="$(graph_window "$pid")"
-    read -r _ _ left top < <(geometry "$window")
+    local place=""
+    placed() {
+        window="$(graph_window "$pid")"
+        [[ -n $window ]] && place="$(geometry "$window" 2>/dev/null)"
+    }
+    wait_until 30 placed || fail "$name showed no window"
+    alive "$pid" || fail "$name ended by itself"
+    read -r _ _ left top <<<"$place"
 }
 
 # reference KIND OUT.bmp [ARGUMENTS...]: the picture the example should show.
