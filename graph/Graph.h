@@ -9,14 +9,16 @@
 // - Call every operation from the program's main thread, the one that runs
 //   main. The library is not safe to drive from two program threads at once.
 // - The window thread is the library's own. It paints, rebuilds the back buffer
-//   on a resize and records keys; drawing and its buffer work never overlap.
+//   on a resize and records keys and the mouse; drawing and its buffer work
+//   never overlap.
 // - Before main's first statement the window exists, hidden, with its buffer.
 //   After main returns, the library destroys the window and waits (bounded)
 //   for its thread; operations called from static destructors see no window.
 //
 // Failures are quiet: with no window (creation failed, or the window was
-// closed) drawing does nothing, the size queries give 0 and WaitForKey returns
-// at once. Only the operations that return bool report anything.
+// closed) drawing does nothing, the size queries give 0 and WaitForKey,
+// ReadKey and ReadClick return at once. Only the operations that return bool,
+// and the two reads, report anything.
 //
 // Colours are 0x00BBGGRR (red in the low byte). Coordinates are client-area
 // pixels, origin top-left, y downward. Angles are radians, counterclockwise.
@@ -47,17 +49,105 @@ void Refresh();
 std::int32_t GraphWidth();
 // Current client height in pixels, 0 without a window.
 std::int32_t GraphHeight();
+// True while the window exists; false once it was closed, or if it never was.
+bool GraphOpen();
 
 // ---------------------------------------------------------------------------
-// Keyboard
+// Keyboard. Key presses queue up in order for ReadKey, at most KeyQueueSize;
+// while the queue is full, later presses are dropped. Auto-repeats are presses;
+// releases and system keys (Alt, F10, Alt+key) are not. When WaitForKey
+// returns it drops the queued presses, so the key that ended it is not read
+// again. Every key message, a release too, ends the next WaitForKey: right
+// after ReadKey it returns at once, or at the latest when the key read is let
+// go, as a second WaitForKey in a row does.
 // ---------------------------------------------------------------------------
 
 // Blocks until a key message reaches the window, or the window is gone.
 void WaitForKey();
 
+// A key press. Code: the Windows virtual-key code (letters and digits are
+// their upper-case ASCII codes; see the Key... constants). Character: what the
+// key types with the keyboard state at the press ('a', 'A' with Shift), 0 for
+// none (an arrow).
+struct GraphKey {
+    std::int32_t Code;
+    char Character;
+};
+
+inline constexpr std::int32_t KeyQueueSize = 256;
+
+// The next key press, in order; blocks. Code 0 at once if none is queued and the window is gone.
+GraphKey ReadKey();
+// True when a press waits for ReadKey; never blocks.
+bool KeyPressed();
+// Whether that key is down now, as the window saw it; false after a focus loss or for no key.
+bool KeyHeld(std::int32_t code);
+
+inline constexpr std::int32_t KeyBackspace = 8;
+inline constexpr std::int32_t KeyTab = 9;
+inline constexpr std::int32_t KeyEnter = 13;
+inline constexpr std::int32_t KeyShift = 16;
+inline constexpr std::int32_t KeyControl = 17;
+inline constexpr std::int32_t KeyEscape = 27;
+inline constexpr std::int32_t KeySpace = 32;
+inline constexpr std::int32_t KeyPageUp = 33;
+inline constexpr std::int32_t KeyPageDown = 34;
+inline constexpr std::int32_t KeyEnd = 35;
+inline constexpr std::int32_t KeyHome = 36;
+inline constexpr std::int32_t KeyLeft = 37;
+inline constexpr std::int32_t KeyUp = 38;
+inline constexpr std::int32_t KeyRight = 39;
+inline constexpr std::int32_t KeyDown = 40;
+inline constexpr std::int32_t KeyInsert = 45;
+inline constexpr std::int32_t KeyDelete = 46;
+inline constexpr std::int32_t KeyF1 = 112;
+inline constexpr std::int32_t KeyF2 = 113;
+inline constexpr std::int32_t KeyF3 = 114;
+inline constexpr std::int32_t KeyF4 = 115;
+inline constexpr std::int32_t KeyF5 = 116;
+inline constexpr std::int32_t KeyF6 = 117;
+inline constexpr std::int32_t KeyF7 = 118;
+inline constexpr std::int32_t KeyF8 = 119;
+inline constexpr std::int32_t KeyF9 = 120;
+inline constexpr std::int32_t KeyF10 = 121;
+inline constexpr std::int32_t KeyF11 = 122;
+inline constexpr std::int32_t KeyF12 = 123;
+
 // ---------------------------------------------------------------------------
-// Mouse
+// Mouse. Button presses in the client area queue up in order for ReadClick, at
+// most ClickQueueSize; while the queue is full, later clicks are dropped. While
+// a button is held the window captures the mouse: the position and the release
+// follow the pointer outside the window too, where the position may be
+// negative or beyond the size. The capture, and every held button, end on
+// capture or focus loss.
 // ---------------------------------------------------------------------------
+
+inline constexpr std::int32_t MouseLeft = 0;
+inline constexpr std::int32_t MouseRight = 1;
+inline constexpr std::int32_t MouseMiddle = 2;
+
+// A button press at X, Y in the client area (0 <= X < GraphWidth(), 0 <= Y <
+// GraphHeight()) with its Button (MouseLeft...); -1, -1, -1 for none.
+struct GraphClick {
+    std::int32_t X;
+    std::int32_t Y;
+    std::int32_t Button;
+};
+
+inline constexpr std::int32_t ClickQueueSize = 256;
+
+// The next click, in order; blocks. Button -1 at once if none is queued and the window is gone.
+GraphClick ReadClick();
+// True when a click waits for ReadClick; never blocks.
+bool MouseClicked();
+// The last pointer position the window saw, as one pair; -1, -1 before the first.
+GraphPoint MousePosition();
+// MousePosition().X.
+std::int32_t MouseX();
+// MousePosition().Y.
+std::int32_t MouseY();
+// Whether that button is down now, as the window saw it; false after a capture or focus loss.
+bool MouseButtonHeld(std::int32_t button);
 
 // ---------------------------------------------------------------------------
 // Display

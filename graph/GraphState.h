@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "Graph.h"
+#include "Input.h"
 #include "PictureEncoder.h"
 
 #include <cstddef>
@@ -30,8 +31,6 @@ struct TGraphState {
     std::int32_t ScreenWidth;
     std::int32_t ScreenHeight;
     RECT WorkArea;
-    KEY_EVENT_RECORD LastKey;
-    BYTE KeyboardState[256];
     HANDLE KeyEvent;
     // Serialises the program thread's drawing with the window thread's rebuild,
     // release and paint of BufferDC. Never held while a message goes to the window.
@@ -103,9 +102,113 @@ void RebuildBuffer(HWND window, LPARAM size);
 void ReleaseBuffer();
 void PaintBuffer(HWND window);
 
-// Keyboard (window thread only, except WaitForKey).
+// Holds an SRWLOCK exclusively for its scope.
+class ExclusiveLock {
+  public:
+    explicit ExclusiveLock(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+    ~ExclusiveLock() { ReleaseSRWLockExclusive(&lock_); }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+  private:
+    SRWLOCK& lock_;
+};
+
+// A queue that the window thread fills and the program's thread empties. The
+// lock guards the items, and NotEmpty is set exactly while there are any, so a
+// reader can sleep on it. Neither is ever held or waited on while a message is
+// sent. Constant-initialised, it works before any initialiser runs; GraphStart
+// makes NotEmpty.
+template <class T, std::size_t Capacity> class InputQueue {
+  public:
+    // False, and the item dropped, when the queue is full.
+    bool Put(const T& item) {
+        ExclusiveLock guard(lock_);
+        if (!items_.Push(item))
+            return false;
+        SetEvent(NotEmpty);
+        return true;
+    }
+    std::optional<T> Take() {
+        ExclusiveLock guard(lock_);
+        std::optional<T> item = items_.Pop();
+        if (items_.Empty())
+            ResetEvent(NotEmpty);
+        return item;
+    }
+    bool Waiting() {
+        ExclusiveLock guard(lock_);
+        return !items_.Empty();
+    }
+    void Drop() {
+        ExclusiveLock guard(lock_);
+        items_.Clear();
+        ResetEvent(NotEmpty);
+    }
+    // The next item, waiting for one while the thread `source` runs. Empty once
+    // the queue is empty and that thread has ended, or when there is none.
+    std::optional<T> Wait(HANDLE source) {
+        for (;;) {
+            if (std::optional<T> item = Take())
+                return item;
+            if (!source || !NotEmpty)
+                return std::nullopt;
+            const HANDLE handles[] = {NotEmpty, source};
+            if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0)
+                return Take();
+        }
+    }
+
+    HANDLE NotEmpty = nullptr;
+
+  private:
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    BoundedQueue<T, Capacity> items_;
+};
+
+// Keyboard (window thread only, except the program-facing operations).
+constexpr std::size_t KeyQueueCapacity = KeyQueueSize;
+constexpr std::size_t KeyCodeCount = 256;
+struct TKeyboardState {
+    // Guards LastKey and Held: the window thread writes them, the program reads.
+    SRWLOCK Lock = SRWLOCK_INIT;
+    // The last WM_KEYDOWN or WM_KEYUP, as the console record written for it.
+    KEY_EVENT_RECORD LastKey{};
+    HeldTable<KeyCodeCount> Held;
+    InputQueue<GraphKey, KeyQueueCapacity> Presses;
+};
+extern TKeyboardState KeyboardState;
 KEY_EVENT_RECORD MakeKeyRecord(UINT message, WPARAM wParam, LPARAM lParam);
+// The press a key record stands for, as ReadKey returns it.
+GraphKey KeyFromRecord(const KEY_EVENT_RECORD& record);
 void ForwardKey(UINT message, WPARAM wParam, LPARAM lParam);
+// WM_SYSKEYDOWN and WM_SYSKEYUP: only the held table follows them.
+void TrackSystemKey(UINT message, WPARAM wParam);
+void KeyboardFocusLost();
+
+// Mouse (window thread only, except the program-facing operations).
+constexpr std::size_t ClickQueueCapacity = ClickQueueSize;
+constexpr std::size_t MouseButtonCount = 3;
+struct TMouseState {
+    // Guards Position and Held: the window thread writes them, the program reads.
+    SRWLOCK Lock = SRWLOCK_INIT;
+    GraphPoint Position{-1, -1};
+    HeldTable<MouseButtonCount> Held;
+    InputQueue<GraphClick, ClickQueueCapacity> Clicks;
+};
+extern TMouseState MouseState;
+// The button of a button message (MouseLeft...), or -1 for any other message.
+std::int32_t ButtonOfMessage(UINT message);
+// Whether a button message is a press.
+bool IsButtonPress(UINT message);
+// The client coordinates of a mouse message, signed: captured, the pointer may
+// be left of or above the window.
+GraphPoint PointOfMessage(LPARAM lParam);
+void MouseButton(HWND window, UINT message, LPARAM lParam);
+void MouseMove(LPARAM lParam);
+// WM_CAPTURECHANGED; gaining is the window that takes the capture.
+void MouseCaptureChanged(HWND window, HWND gaining);
+void MouseFocusLost(HWND window);
 
 // Display mode.
 DEVMODEA DisplayModeRequest(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel);

@@ -3,8 +3,54 @@
 // Every WM_KEYDOWN and WM_KEYUP sets KeyEvent, which WaitForKey waits on, and
 // is also written as a console key record when the process has a standard
 // input handle (writing fails quietly when that handle is not a console).
-// System keys (Alt, F10, Alt+key) never reach here: DefWindowProc gets them.
+// System keys (Alt, F10, Alt+key) never reach ForwardKey: DefWindowProc gets
+// them, and only the held table follows them.
+//
+// A press is also queued for ReadKey, and every key message updates the held
+// table, both before KeyEvent is set: a program woken by WaitForKey finds the
+// press that woke it in the queue, and WaitForKey drops it there.
 #include "GraphState.h"
+
+static_assert(KeyBackspace == VK_BACK && KeyTab == VK_TAB && KeyEnter == VK_RETURN &&
+              KeyShift == VK_SHIFT && KeyControl == VK_CONTROL && KeyEscape == VK_ESCAPE &&
+              KeySpace == VK_SPACE);
+static_assert(KeyPageUp == VK_PRIOR && KeyPageDown == VK_NEXT && KeyEnd == VK_END &&
+              KeyHome == VK_HOME && KeyLeft == VK_LEFT && KeyUp == VK_UP && KeyRight == VK_RIGHT &&
+              KeyDown == VK_DOWN && KeyInsert == VK_INSERT && KeyDelete == VK_DELETE);
+static_assert(KeyF1 == VK_F1 && KeyF2 == VK_F2 && KeyF3 == VK_F3 && KeyF4 == VK_F4 &&
+              KeyF5 == VK_F5 && KeyF6 == VK_F6 && KeyF7 == VK_F7 && KeyF8 == VK_F8 &&
+              KeyF9 == VK_F9 && KeyF10 == VK_F10 && KeyF11 == VK_F11 && KeyF12 == VK_F12);
+
+// Constant-initialised: the window thread starts before the dynamic
+// initialisers of this source may have run.
+constinit TKeyboardState KeyboardState;
+
+namespace {
+
+// Code 0 names no key. It is never held and never queued, so a ReadKey that
+// gives Code 0 always means that the window is gone.
+constexpr WORD NoKey = 0;
+
+void RecordKey(const KEY_EVENT_RECORD& key) {
+    ExclusiveLock guard(KeyboardState.Lock);
+    KeyboardState.LastKey = key;
+    if (key.wVirtualKeyCode != NoKey)
+        KeyboardState.Held.Set(key.wVirtualKeyCode, key.bKeyDown != 0);
+}
+
+void QueuePresses(const KEY_EVENT_RECORD& key) {
+    if (key.wVirtualKeyCode == NoKey)
+        return;
+    // A repeat count above 1 stands for auto-repeats that arrived as one message.
+    const WORD presses = key.wRepeatCount == 0 ? 1 : key.wRepeatCount;
+    const GraphKey press = KeyFromRecord(key);
+    for (WORD i = 0; i < presses; ++i) {
+        if (!KeyboardState.Presses.Put(press))
+            return;
+    }
+}
+
+} // namespace
 
 KEY_EVENT_RECORD MakeKeyRecord(UINT message, WPARAM wParam, LPARAM lParam) {
     const auto bits = static_cast<DWORD_PTR>(lParam);
@@ -16,13 +62,18 @@ KEY_EVENT_RECORD MakeKeyRecord(UINT message, WPARAM wParam, LPARAM lParam) {
     return record;
 }
 
+GraphKey KeyFromRecord(const KEY_EVENT_RECORD& record) {
+    // ToAscii puts the character in the low byte.
+    return GraphKey{record.wVirtualKeyCode, static_cast<char>(record.uChar.UnicodeChar & 0xFF)};
+}
+
 void ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
-    KEY_EVENT_RECORD& key = GraphState.LastKey;
-    key = MakeKeyRecord(message, wParam, lParam);
-    GetKeyboardState(GraphState.KeyboardState);
+    KEY_EVENT_RECORD key = MakeKeyRecord(message, wParam, lParam);
+    BYTE keyboard[256]{};
+    GetKeyboardState(keyboard);
     // ToAscii writes nothing for a key without a character; 0 then stands for none.
     WORD character = 0;
-    ToAscii(key.wVirtualKeyCode, key.wVirtualScanCode, GraphState.KeyboardState, &character, 0);
+    ToAscii(key.wVirtualKeyCode, key.wVirtualScanCode, keyboard, &character, 0);
     key.uChar.UnicodeChar = static_cast<WCHAR>(character);
 
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -33,13 +84,43 @@ void ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
         DWORD written = 0;
         WriteConsoleInputA(input, &record, 1, &written);
     }
+    RecordKey(key);
+    if (message == WM_KEYDOWN)
+        QueuePresses(key);
     SetEvent(GraphState.KeyEvent);
 }
 
-void WaitForKey() {
-    if (!GraphState.ThreadHandle || !GraphState.KeyEvent)
+void TrackSystemKey(UINT message, WPARAM wParam) {
+    const WORD code = LOWORD(wParam);
+    if (code == NoKey)
         return;
-    const HANDLE handles[] = {GraphState.KeyEvent, GraphState.ThreadHandle};
-    WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-    ResetEvent(GraphState.KeyEvent);
+    ExclusiveLock guard(KeyboardState.Lock);
+    KeyboardState.Held.Set(code, message == WM_SYSKEYDOWN);
+}
+
+void KeyboardFocusLost() {
+    ExclusiveLock guard(KeyboardState.Lock);
+    KeyboardState.Held.Clear();
+}
+
+void WaitForKey() {
+    if (GraphState.ThreadHandle && GraphState.KeyEvent) {
+        const HANDLE handles[] = {GraphState.KeyEvent, GraphState.ThreadHandle};
+        WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        ResetEvent(GraphState.KeyEvent);
+    }
+    KeyboardState.Presses.Drop();
+}
+
+GraphKey ReadKey() {
+    return KeyboardState.Presses.Wait(GraphState.ThreadHandle).value_or(GraphKey{0, 0});
+}
+
+bool KeyPressed() {
+    return KeyboardState.Presses.Waiting();
+}
+
+bool KeyHeld(std::int32_t code) {
+    ExclusiveLock guard(KeyboardState.Lock);
+    return KeyboardState.Held.Held(code);
 }

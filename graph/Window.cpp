@@ -63,3 +63,11 @@ void Refresh() {
     if (GraphState.WindowHandle)
         InvalidateRect(GraphState.WindowHandle, nullptr, FALSE);
 }
+
+bool GraphOpen() {
+    // The window thread ends soon after its window is destroyed; either says
+    // the window is gone.
+    const HWND window = GraphState.WindowHandle;
+    return window && IsWindow(window) && GraphState.ThreadHandle &&
+           WaitForSingleObject(GraphState.ThreadHandle, 0) == WAIT_TIMEOUT;
+}

@@ -47,12 +47,17 @@ ATOM RegisterGraphClass(HINSTANCE instance) {
 } // namespace
 
 bool GraphStart() {
-    GraphState.ReadyEvent = NewManualResetEvent();
-    GraphState.KeyEvent = NewManualResetEvent();
-    if (!GraphState.ReadyEvent || !GraphState.KeyEvent) {
+    HANDLE* const events[] = {&GraphState.ReadyEvent, &GraphState.KeyEvent,
+                              &KeyboardState.Presses.NotEmpty, &MouseState.Clicks.NotEmpty};
+    bool made = true;
+    for (HANDLE* event : events) {
+        *event = NewManualResetEvent();
+        made = made && *event;
+    }
+    if (!made) {
         // Nothing could ever signal a missing event: start no thread at all, so
-        // every operation sees no window and WaitForKey returns at once.
-        for (HANDLE* event : {&GraphState.ReadyEvent, &GraphState.KeyEvent}) {
+        // every operation sees no window and the waits return at once.
+        for (HANDLE* event : events) {
             if (*event)
                 CloseHandle(*event);
             *event = nullptr;
@@ -128,6 +133,28 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_KEYDOWN:
     case WM_KEYUP:
         ForwardKey(message, wParam, lParam);
+        return 0;
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP:
+        TrackSystemKey(message, wParam);
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_KILLFOCUS:
+        KeyboardFocusLost();
+        MouseFocusLost(window);
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        MouseButton(window, message, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        MouseMove(lParam);
+        return 0;
+    case WM_CAPTURECHANGED:
+        MouseCaptureChanged(window, reinterpret_cast<HWND>(lParam));
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);

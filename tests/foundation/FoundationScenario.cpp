@@ -25,13 +25,36 @@ DWORD WINAPI WaitForKeyThread(LPVOID) {
     return 0;
 }
 
-// WaitForKey on a thread of its own, so a wait that never ends fails the check
+DWORD WINAPI ReadKeyThread(LPVOID) {
+    return static_cast<DWORD>(ReadKey().Code);
+}
+
+DWORD WINAPI ReadClickThread(LPVOID) {
+    return static_cast<DWORD>(ReadClick().Button);
+}
+
+// A wait on a thread of its own, so a wait that never ends fails the check
 // instead of hanging the process.
-bool WaitForKeyReturnsWithin(DWORD milliseconds) {
-    const HANDLE waiter = CreateThread(nullptr, 0, WaitForKeyThread, nullptr, 0, nullptr);
-    const bool returned = WaitForSingleObject(waiter, milliseconds) == WAIT_OBJECT_0;
+bool ReturnsWithin(LPTHREAD_START_ROUTINE wait, DWORD milliseconds, DWORD expected = 0) {
+    const HANDLE waiter = CreateThread(nullptr, 0, wait, nullptr, 0, nullptr);
+    DWORD result = 0;
+    const bool returned = WaitForSingleObject(waiter, milliseconds) == WAIT_OBJECT_0 &&
+                          GetExitCodeThread(waiter, &result) && result == expected;
     CloseHandle(waiter);
     return returned;
+}
+
+bool WaitForKeyReturnsWithin(DWORD milliseconds) {
+    return ReturnsWithin(WaitForKeyThread, milliseconds);
+}
+
+// With no window, the reads return at once and say so.
+void ReadsSayTheWindowIsGone() {
+    Check(!GraphOpen(), "GraphOpen is false");
+    Check(ReturnsWithin(ReadKeyThread, 5000, 0), "ReadKey returns Code 0 at once");
+    Check(ReturnsWithin(ReadClickThread, 5000, static_cast<DWORD>(-1)),
+          "ReadClick returns Button -1 at once");
+    Check(!KeyPressed() && !MouseClicked(), "no press and no click waits");
 }
 
 void DrawSomething() {
@@ -68,6 +91,7 @@ const struct {
 int NoWindow() {
     for (const auto& check : noWindowChecks)
         Check(check.holds(), check.what);
+    ReadsSayTheWindowIsGone();
     GraphStop();
     return failures;
 }
@@ -81,6 +105,7 @@ int Closed() {
           "window thread ends after WM_CLOSE");
     DrawSomething();
     Check(!ShowGraph(), "ShowGraph is false after close");
+    ReadsSayTheWindowIsGone();
     return failures;
 }
 
@@ -179,6 +204,20 @@ int Console() {
               "character, 0 for a key without one");
         Check(key.dwControlKeyState == 0, "control key state 0");
     }
+
+    // The same presses reach ReadKey; Shift is one of them.
+    const GraphKey pressed[] = {{'A', 'a'}, {VK_SHIFT, 0}, {'A', 'A'}};
+    for (const GraphKey& want : pressed) {
+        Check(KeyPressed(), "a press waits for ReadKey in a console program");
+        if (!KeyPressed())
+            break;
+        const GraphKey key = ReadKey();
+        std::fprintf(stderr, "ReadKey: code %d char %d\n", static_cast<int>(key.Code),
+                     static_cast<int>(key.Character));
+        Check(key.Code == want.Code && key.Character == want.Character,
+              "ReadKey gives the press with its character");
+    }
+    Check(!KeyPressed(), "releases are not presses");
     return failures;
 }
 

@@ -69,8 +69,13 @@ void Press(WORD virtualKey) {
 }
 
 // Whether the window thread's last key message was this key going down or up.
+// The record is copied under the lock that the window thread writes it under.
 bool LastKeyWas(WORD virtualKey, bool down) {
-    const volatile KEY_EVENT_RECORD& key = GraphState.LastKey;
+    KEY_EVENT_RECORD key{};
+    {
+        ExclusiveLock guard(KeyboardState.Lock);
+        key = KeyboardState.LastKey;
+    }
     return key.wVirtualKeyCode == virtualKey && (key.bKeyDown != 0) == down;
 }
 

@@ -2,7 +2,11 @@
 // calls of each program's steps directly on a memory device context made like
 // the library's back buffer (a fresh bitmap compatible with the screen, never
 // cleared), and saves it as a BMP file with the library's picture encoder.
+// The examples mover and paint draw what their input made: the square's
+// corner, the stroke's points.
 //   reference_picture sketch|tour WIDTH HEIGHT OUT.bmp
+//   reference_picture mover WIDTH HEIGHT OUT.bmp X Y
+//   reference_picture paint WIDTH HEIGHT OUT.bmp [X Y]...
 #include <windows.h>
 
 #include "PictureEncoder.h"
@@ -79,6 +83,31 @@ void Tour(HDC dc, int h) {
     CornerArc(dc, h);
 }
 
+// A rectangle in one colour, outline and fill, as the examples clear and draw.
+void Block(HDC dc, COLORREF colour, int left, int top, int right, int bottom) {
+    Replace(dc, CreatePen(PS_SOLID, 1, colour));
+    Fill(dc, colour);
+    Rectangle(dc, left, top, right, bottom);
+}
+
+void Mover(HDC dc, int width, int height, const std::vector<POINT>& corner) {
+    Block(dc, 0x302010, 0, 0, width, height);
+    Block(dc, 0x00C0FF, corner[0].x, corner[0].y, corner[0].x + 40, corner[0].y + 40);
+}
+
+void Paint(HDC dc, int width, int height, const std::vector<POINT>& stroke) {
+    constexpr COLORREF Ink = 0x800000;
+    Block(dc, 0xFFFFFF, 0, 0, width, height);
+    Replace(dc, CreatePen(PS_SOLID, 1, Ink));
+    for (std::size_t i = 0; i < stroke.size(); ++i) {
+        if (i > 0) {
+            MoveToEx(dc, stroke[i - 1].x, stroke[i - 1].y, nullptr);
+            LineTo(dc, stroke[i].x, stroke[i].y);
+        }
+        SetPixel(dc, stroke[i].x, stroke[i].y, Ink);
+    }
+}
+
 void WriteToFile(void* context, void* data, int size) {
     FILE*& out = *static_cast<FILE**>(context);
     if (out && size > 0 && std::fwrite(data, static_cast<std::size_t>(size), 1, out) != 1) {
@@ -117,10 +146,19 @@ bool SaveBmp(HDC dc, HBITMAP bitmap, int width, int height, const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5 || (std::strcmp(argv[1], "sketch") != 0 && std::strcmp(argv[1], "tour") != 0)) {
-        std::fprintf(stderr, "usage: reference_picture sketch|tour WIDTH HEIGHT OUT.bmp\n");
+    const bool fixed =
+        argc == 5 && (std::strcmp(argv[1], "sketch") == 0 || std::strcmp(argv[1], "tour") == 0);
+    const bool mover = argc == 7 && std::strcmp(argv[1], "mover") == 0;
+    const bool paint = argc >= 5 && argc % 2 == 1 && std::strcmp(argv[1], "paint") == 0;
+    if (!fixed && !mover && !paint) {
+        std::fprintf(stderr, "usage: reference_picture sketch|tour WIDTH HEIGHT OUT.bmp\n"
+                             "       reference_picture mover WIDTH HEIGHT OUT.bmp X Y\n"
+                             "       reference_picture paint WIDTH HEIGHT OUT.bmp [X Y]...\n");
         return 2;
     }
+    std::vector<POINT> points;
+    for (int i = 5; i + 1 < argc; i += 2)
+        points.push_back(POINT{std::atoi(argv[i]), std::atoi(argv[i + 1])});
     const int width = std::atoi(argv[2]);
     const int height = std::atoi(argv[3]);
     const HDC screen = GetDC(nullptr);
@@ -137,8 +175,12 @@ int main(int argc, char** argv) {
     const HGDIOBJ font = GetCurrentObject(dc, OBJ_FONT);
     if (std::strcmp(argv[1], "sketch") == 0)
         Sketch(dc, height);
-    else
+    else if (std::strcmp(argv[1], "tour") == 0)
         Tour(dc, height);
+    else if (mover)
+        Mover(dc, width, height, points);
+    else
+        Paint(dc, width, height, points);
     DeleteObject(SelectObject(dc, pen));
     DeleteObject(SelectObject(dc, brush));
     DeleteObject(SelectObject(dc, font));

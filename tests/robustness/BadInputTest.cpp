@@ -430,4 +430,51 @@ const BadInput shapeTextAndFileCases[] = {
 INSTANTIATE_TEST_SUITE_P(ShapesTextAndFiles, BadInputs, ::testing::ValuesIn(shapeTextAndFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Key codes and buttons that name no key or button, asked about while every
+// real key and button is held: false, with nothing read beside the tables.
+struct BadCode {
+    const char* name;
+    std::function<bool()> held;
+};
+
+void PrintTo(const BadCode& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const BadCode badCodes[] = {
+    {"KeyHeldMinusOne", [] { return KeyHeld(-1); }},
+    {"KeyHeldZero", [] { return KeyHeld(0); }},
+    {"KeyHeld256", [] { return KeyHeld(256); }},
+    {"KeyHeldAtMaximum", [] { return KeyHeld(Max); }},
+    {"KeyHeldAtMinimum", [] { return KeyHeld(Min); }},
+    {"MouseButtonHeldMinusOne", [] { return MouseButtonHeld(-1); }},
+    {"MouseButtonHeldThree", [] { return MouseButtonHeld(3); }},
+    {"MouseButtonHeldAtMaximum", [] { return MouseButtonHeld(Max); }},
+    {"MouseButtonHeldAtMinimum", [] { return MouseButtonHeld(Min); }},
+};
+
+class BadCodes : public ::testing::TestWithParam<BadCode> {
+  protected:
+    void SetUp() override {
+        // Keys through their messages, as the window thread takes them; code 0
+        // among them, which names no key.
+        for (WPARAM code = 0; code < 256; ++code)
+            SendMessageA(GraphState.WindowHandle, WM_KEYDOWN, code, 1);
+        // Buttons straight into their table: button messages would take the
+        // mouse capture, which belongs to the tests that hold the display.
+        ExclusiveLock guard(MouseState.Lock);
+        for (std::int32_t button : {MouseLeft, MouseRight, MouseMiddle})
+            MouseState.Held.Set(button, true);
+    }
+};
+
+TEST_P(BadCodes, AreNeverHeld) {
+    ASSERT_TRUE(KeyHeld(1) && KeyHeld(255) && MouseButtonHeld(MouseLeft) &&
+                MouseButtonHeld(MouseMiddle));
+    EXPECT_FALSE(GetParam().held());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadCodes, ::testing::ValuesIn(badCodes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
