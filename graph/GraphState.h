@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 static_assert(sizeof(GraphColor) == sizeof(COLORREF), "colours are passed on as COLORREF");
 
@@ -186,11 +185,17 @@ using SwapFunction = void (*)(const std::uint32_t*, std::uint32_t*, std::size_t)
 // The same, one pixel at a time: what SwapRedBlue does without vector instructions.
 void SwapRedBlueScalar(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
 // Every way of swapping this processor can run, the scalar one first.
-std::vector<SwapFunction> SwapFunctions();
-// The blocks' staging memory, used and released under the buffer lock.
+struct SwapFunctionList {
+    SwapFunction Functions[3];
+    std::size_t Count;
+};
+SwapFunctionList SwapFunctions();
+// The blocks' staging memory and the swap this processor runs best, used under
+// the buffer lock. No constructor: usable from any static constructor.
 struct TPixelState {
     std::uint32_t* Staging;
     std::size_t Capacity; // in pixels
+    SwapFunction Swap;    // chosen on first use
 };
 extern TPixelState PixelState;
 // Frees the staging memory (back buffer source, with the buffer).

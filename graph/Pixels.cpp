@@ -11,7 +11,8 @@
 #include "GraphState.h"
 
 #include <algorithm>
-#include <new>
+#include <cstdint>
+#include <cstdlib>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
@@ -43,10 +44,12 @@ BITMAPINFO DibInfo(std::int32_t width, std::int32_t height) {
 // memory cannot be had.
 std::uint32_t* Staging(std::size_t count) {
     if (PixelState.Capacity < count) {
-        auto* fresh = new (std::nothrow) std::uint32_t[count];
+        if (count > SIZE_MAX / sizeof(std::uint32_t))
+            return nullptr;
+        auto* fresh = static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t)));
         if (!fresh)
             return nullptr;
-        delete[] PixelState.Staging;
+        std::free(PixelState.Staging);
         PixelState.Staging = fresh;
         PixelState.Capacity = count;
     }
@@ -176,27 +179,28 @@ void SwapRedBlueScalar(const std::uint32_t* from, std::uint32_t* to, std::size_t
         to[i] = __builtin_bswap32(from[i]) >> 8;
 }
 
-std::vector<SwapFunction> SwapFunctions() {
-    std::vector<SwapFunction> available{SwapRedBlueScalar};
+SwapFunctionList SwapFunctions() {
+    SwapFunctionList available{{SwapRedBlueScalar}, 1};
 #if defined(__i386__) || defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse2"))
-        available.push_back(SwapRedBlueSse2);
+        available.Functions[available.Count++] = SwapRedBlueSse2;
     if (__builtin_cpu_supports("ssse3"))
-        available.push_back(SwapRedBlueSsse3);
+        available.Functions[available.Count++] = SwapRedBlueSsse3;
 #endif
     return available;
 }
 
 void SwapRedBlue(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
-    // Chosen on first use: a program's static constructors may draw before
-    // this source's own statics are made.
-    static const SwapFunction best = BestSwap();
-    best(from, to, count);
+    // Chosen on first use, not by a static initialiser: a program's static
+    // constructors may draw before this source's statics are made.
+    if (!PixelState.Swap)
+        PixelState.Swap = BestSwap();
+    PixelState.Swap(from, to, count);
 }
 
 void ReleasePixelStaging() {
-    delete[] PixelState.Staging;
+    std::free(PixelState.Staging);
     PixelState.Staging = nullptr;
     PixelState.Capacity = 0;
 }

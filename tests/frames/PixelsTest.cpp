@@ -224,7 +224,9 @@ TEST(SwapRedBlue, EveryProcessorPathAgreesWithTheScalarOne) {
     std::vector<std::uint32_t> from = Block(67);
     from.push_back(0xFFFFFFFF);
     from.push_back(0x00000000);
-    for (const SwapFunction swap : SwapFunctions()) {
+    const SwapFunctionList available = SwapFunctions();
+    for (std::size_t f = 0; f < available.Count; ++f) {
+        const SwapFunction swap = available.Functions[f];
         for (std::size_t count = 0; count <= from.size(); ++count) {
             std::vector<std::uint32_t> to(from.size(), Untouched);
             swap(from.data(), to.data(), count);
