@@ -255,29 +255,45 @@ void PrintBlockAgainstPixelLoop() {
                 static_cast<unsigned>(sizeof(void*) * 8));
 }
 
-// WaitFrame(60) for 300 frames: the total, which should be 5.00 s, and the
-// latest return after its tick. The fallback's short sleeps are timed the same
-// way through the schedule and sleep that WaitFrame uses.
+// WaitFrame(60) for 300 frames: the total, which should be 5.00 s, and how
+// long after its tick each sleep returned. A wake so late that the next call
+// misses its tick restarts the schedule, which the total then shows. The
+// fallback's short sleeps are timed through the same schedule and sleep.
 void PrintFramePacing() {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    const auto run = [&](const char* name, auto wait) {
-        double worst = 0;
+    const auto count = [] {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return now.QuadPart;
+    };
+    const auto run = [&](const char* name, const FrameSchedule& schedule, auto wait) {
+        std::vector<double> late;
+        int restarts = 0;
         wait();
         const double start = Now();
         for (int frame = 1; frame <= 300; ++frame) {
             wait();
-            worst = std::max(worst, Now() - start - frame / 60.0);
+            const std::int64_t now = count();
+            if (schedule.Tick == 0) {
+                ++restarts;
+                continue;
+            }
+            const std::int64_t tick =
+                schedule.Start + schedule.Tick * frequency.QuadPart / schedule.Rate;
+            late.push_back(static_cast<double>(now - tick) /
+                           static_cast<double>(frequency.QuadPart));
         }
-        std::printf("%s: 300 frames in %.4f s, latest %.3f ms after its tick\n", name,
-                    Now() - start, worst * 1e3);
+        const double total = Now() - start;
+        std::printf("%s: 300 frames in %.4f s; after its tick: median %.3f ms, latest %.3f ms; "
+                    "%d restarts\n",
+                    name, total, Median(late) * 1e3,
+                    *std::max_element(late.begin(), late.end()) * 1e3, restarts);
     };
-    run("WaitFrame(60)", [] { WaitFrame(60); });
+    run("WaitFrame(60)", FrameState.Schedule, [] { WaitFrame(60); });
     FrameSchedule schedule{};
-    run("short sleeps (no high-resolution timer)", [&] {
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        const FrameStep step = NextFrame(schedule, now.QuadPart, 60, frequency.QuadPart);
+    run("short sleeps (no high-resolution timer)", schedule, [&] {
+        const FrameStep step = NextFrame(schedule, count(), 60, frequency.QuadPart);
         schedule = step.Next;
         if (step.WakeAt)
             SleepUntilCount(*step.WakeAt, nullptr);
