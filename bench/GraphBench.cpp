@@ -218,6 +218,133 @@ void MeasureAttributes() {
         });
 }
 
+// A 640 x 480 frame of colours with every byte in use, and the raw path's own
+// conversion to DIB order: a byte swap and a shift per pixel.
+std::vector<GraphColor> Frame() {
+    std::vector<GraphColor> pixels(Width * Height);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<GraphColor>(i * 2654435761u);
+    return pixels;
+}
+
+void RawConvert(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = __builtin_bswap32(from[i]) >> 8;
+}
+
+BITMAPINFO TopDown32() {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = Width;
+    info.bmiHeader.biHeight = -Height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+void MeasurePixels() {
+    const HDC raw = RawDC();
+    const std::vector<GraphColor> frame = Frame();
+    std::vector<std::uint32_t> staging(frame.size());
+    std::vector<GraphColor> read(frame.size());
+    BITMAPINFO info = TopDown32();
+    const std::size_t bytes = frame.size() * sizeof(GraphColor);
+    Measure(
+        "DrawPixels 640x480 / byte swap+SetDIBitsToDevice", 1.10, 20,
+        [&](int) { DrawPixels(0, 0, Width, frame); },
+        [&](int) {
+            RawConvert(frame.data(), staging.data(), frame.size());
+            SetDIBitsToDevice(raw, 0, 0, Width, Height, 0, 0, 0, Height, staging.data(), &info,
+                              DIB_RGB_COLORS);
+        });
+    Measure(
+        "DrawPixels 640x480 / memcpy of the same bytes (the floor)", 0, 20,
+        [&](int) { DrawPixels(0, 0, Width, frame); },
+        [&](int) { std::memcpy(staging.data(), frame.data(), bytes); });
+    Measure(
+        "ReadPixels 640x480 / GetDIBits+byte swap", 1.10, 20,
+        [&](int) { ReadPixels(0, 0, Width, read); },
+        [&](int) {
+            const auto bitmap = static_cast<HBITMAP>(GetCurrentObject(raw, OBJ_BITMAP));
+            GetDIBits(raw, bitmap, 0, Height, staging.data(), &info, DIB_RGB_COLORS);
+            RawConvert(staging.data(), read.data(), read.size());
+        });
+    Measure(
+        "ClearGraph / CreateSolidBrush+FillRect+DeleteObject", 1.10, 100,
+        [](int i) { ClearGraph(Colour(i)); },
+        [raw](int i) {
+            const HBRUSH brush = CreateSolidBrush(Colour(i));
+            const RECT all{0, 0, Width, Height};
+            FillRect(raw, &all, brush);
+            DeleteObject(brush);
+        });
+}
+
+// A whole frame pixel by pixel costs a tenth of a second: a few runs each.
+void PrintBlockAgainstPixelLoop() {
+    const std::vector<GraphColor> frame = Frame();
+    std::vector<double> blocks, singles;
+    for (int run = 0; run < 5; ++run) {
+        double start = Now();
+        for (int i = 0; i < Width * Height; ++i)
+            DrawPixel(i % Width, i / Width, frame[static_cast<std::size_t>(i)]);
+        singles.push_back(Now() - start);
+        start = Now();
+        DrawPixels(0, 0, Width, frame);
+        blocks.push_back(Now() - start);
+    }
+    std::printf("\nDrawPixels of 640x480: %.3f ms; the DrawPixel loop over it: %.1f ms, %.0f times "
+                "slower (%u-bit)\n",
+                Median(blocks) * 1e3, Median(singles) * 1e3, Median(singles) / Median(blocks),
+                static_cast<unsigned>(sizeof(void*) * 8));
+}
+
+// WaitFrame(60) for 300 frames: the total, which should be 5.00 s, and how
+// long after its tick each sleep returned. A wake so late that the next call
+// misses its tick restarts the schedule, which the total then shows. The
+// fallback's short sleeps are timed through the same schedule and sleep.
+void PrintFramePacing() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const auto count = [] {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return now.QuadPart;
+    };
+    const auto run = [&](const char* name, const FrameSchedule& schedule, auto wait) {
+        std::vector<double> late;
+        int restarts = 0;
+        wait();
+        const double start = Now();
+        for (int frame = 1; frame <= 300; ++frame) {
+            wait();
+            const std::int64_t now = count();
+            if (schedule.Tick == 0) {
+                ++restarts;
+                continue;
+            }
+            const std::int64_t tick =
+                schedule.Start + schedule.Tick * frequency.QuadPart / schedule.Rate;
+            late.push_back(static_cast<double>(now - tick) /
+                           static_cast<double>(frequency.QuadPart));
+        }
+        const double total = Now() - start;
+        std::printf("%s: 300 frames in %.4f s; after its tick: median %.3f ms, latest %.3f ms; "
+                    "%d restarts\n",
+                    name, total, Median(late) * 1e3,
+                    *std::max_element(late.begin(), late.end()) * 1e3, restarts);
+    };
+    run("WaitFrame(60)", FrameState.Schedule, [] { WaitFrame(60); });
+    FrameSchedule schedule{};
+    run("short sleeps (no high-resolution timer)", schedule, [&] {
+        const FrameStep step = NextFrame(schedule, count(), 60, frequency.QuadPart);
+        schedule = step.Next;
+        if (step.WakeAt)
+            SleepUntilCount(*step.WakeAt, nullptr);
+    });
+}
+
 // A window like the library's, served by a thread of its own that paints a
 // memory buffer on WM_PAINT: what a program without the library would run.
 struct BareWindow {
@@ -278,6 +405,12 @@ void MeasureRefresh() {
             Refresh();
             UpdateWindow(GraphState.WindowHandle);
         },
+        [](int) {
+            InvalidateRect(bare.window, nullptr, FALSE);
+            UpdateWindow(bare.window);
+        });
+    Measure(
+        "RefreshNow / InvalidateRect+UpdateWindow", 1.10, 200, [](int) { RefreshNow(); },
         [](int) {
             InvalidateRect(bare.window, nullptr, FALSE);
             UpdateWindow(bare.window);
@@ -358,13 +491,17 @@ void PrintTable() {
     int missed = 0;
     for (const Row& row : rows) {
         const double ratio = row.library / row.raw;
-        const bool met = ratio <= row.target;
+        // A row without a target is there for comparison only.
+        const bool met = row.target <= 0 || ratio <= row.target;
         missed += met ? 0 : 1;
         const bool seconds = row.library > 1e-3;
         const double scale = seconds ? 1e3 : 1e9;
         const char* unit = seconds ? "ms" : "ns";
         char target[32];
-        std::snprintf(target, sizeof target, "%s %.2f", met ? "<=" : "MISSED", row.target);
+        if (row.target <= 0)
+            std::snprintf(target, sizeof target, "-");
+        else
+            std::snprintf(target, sizeof target, "%s %.2f", met ? "<=" : "MISSED", row.target);
         std::printf("| %s | %.1f %s | %.1f %s | %.3f | %s |\n", row.name.c_str(),
                     row.library * scale, unit, row.raw * scale, unit, ratio, target);
     }
@@ -382,10 +519,13 @@ int main(int argc, char** argv) {
     MeasureDrawing();
     MeasureShapesAndText();
     MeasureAttributes();
+    MeasurePixels();
     MeasureRefresh();
     MeasureStartup(startupRuns);
     PrintTable();
     PrintLockCosts();
+    PrintBlockAgainstPixelLoop();
+    PrintFramePacing();
     std::fflush(stdout);
     return 0;
 }

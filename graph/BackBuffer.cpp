@@ -97,6 +97,7 @@ void ReleaseBuffer() {
     if (GraphState.BufferDC)
         DeleteBuffer(GraphState.BufferDC);
     GraphState.BufferDC = nullptr;
+    ReleasePixelStaging();
 }
 
 void PaintBuffer(HWND window) {

@@ -218,8 +218,31 @@ void DrawPolyline(std::initializer_list<GraphPoint> points);
 void FillArea(std::int32_t x, std::int32_t y, GraphColor border);
 
 // ---------------------------------------------------------------------------
-// Pixels and frames
+// Pixels and frames. Blocks are width pixels wide and pixels.size() / width
+// whole rows tall, row by row from the top; a last partial row is ignored, and
+// width <= 0 or an empty span does nothing. Block colours are 0x00BBGGRR with
+// the high byte ignored. RefreshNow after a whole frame never shows a
+// half-drawn one; a paint that the system starts by itself (the window
+// uncovered, say) may still copy a frame in progress.
 // ---------------------------------------------------------------------------
+
+// What ReadPixel and ReadPixels give for a point outside the buffer.
+constexpr GraphColor GraphNoColor = 0xFFFFFFFF;
+
+// Paints the whole buffer into the window, returning once it is there; at once if hidden or gone.
+void RefreshNow();
+// Sleeps until the next tick of a steady schedule at that rate; the first call,
+// a change of rate, a late call or a rate outside 1..1000 returns at once.
+void WaitFrame(std::int32_t framesPerSecond);
+// The back buffer's colour at (x,y); GraphNoColor outside it or with no buffer.
+GraphColor ReadPixel(std::int32_t x, std::int32_t y);
+// Draws a block with its top-left at (x,y); what falls outside the buffer is cut off.
+void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width,
+                std::span<const GraphColor> pixels);
+// Reads the same block from the buffer; pixels outside it get GraphNoColor.
+void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<GraphColor> pixels);
+// Fills the whole buffer with color; pen, brush, font and colours stay as they were.
+void ClearGraph(GraphColor color);
 
 // ---------------------------------------------------------------------------
 // Text

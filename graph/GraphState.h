@@ -253,3 +253,74 @@ LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t we
 // The format a file name asks for by its extension, .png or .bmp in any case of
 // letters; empty for any other name.
 std::optional<PictureFormat> PictureFormatFor(std::wstring_view path);
+
+// Frames (window thread side: PaintNow).
+// The message RefreshNow sends: the window thread paints before it replies.
+constexpr UINT GraphPaintNowMessage = WM_APP + 0x100;
+// Paints the whole buffer into the window at once; window thread only.
+void PaintNow(HWND window);
+// WaitFrame's schedule: tick n falls on Start + n / Rate seconds, in clock counts.
+struct FrameSchedule {
+    std::int32_t Rate; // 0: no schedule yet
+    std::int64_t Start;
+    std::int64_t Tick;
+};
+struct FrameStep {
+    FrameSchedule Next;
+    // Clock reading to sleep until; empty: return at once.
+    std::optional<std::int64_t> WakeAt;
+};
+// The schedule after a WaitFrame(rate) call at clock reading now, for a clock of
+// frequency counts a second. A first call, a change of rate or a late call
+// starts the schedule at now; a rate <= 0 or above 1000 clears it.
+FrameStep NextFrame(const FrameSchedule& previous, std::int64_t now, std::int32_t rate,
+                    std::int64_t frequency);
+// Sleeps until QueryPerformanceCounter reads deadline or more: on the
+// high-resolution waitable timer when there is one, else short sleeps.
+void SleepUntilCount(std::int64_t deadline, HANDLE highResolutionTimer);
+// WaitFrame's state, program thread only. No constructor or destructor, so it
+// is usable from any static constructor or destructor.
+struct TFrameState {
+    FrameSchedule Schedule;
+    HANDLE Timer;    // high-resolution waitable timer, or null
+    bool TimerTried; // the timer was asked for once already
+};
+extern TFrameState FrameState;
+
+// Pixels.
+// The part of a pixel block that lies in a bufferWidth x bufferHeight buffer.
+struct BlockClip {
+    std::int32_t Left;
+    std::int32_t Top;
+    std::int32_t Width;
+    std::int32_t Height;
+    // Index in the block's pixels of the first one inside the buffer.
+    std::size_t First;
+};
+// Clips a block width pixels wide, count / width whole rows tall, top-left at
+// (x, y); empty when no pixel of it is inside the buffer or width <= 0.
+std::optional<BlockClip> ClipBlock(std::int32_t x, std::int32_t y, std::int32_t width,
+                                   std::size_t count, std::int32_t bufferWidth,
+                                   std::int32_t bufferHeight);
+// Swaps the low and third bytes of each pixel and clears the high one:
+// 0x00BBGGRR colours to DIB pixels 0x00RRGGBB and back. from and to may be equal.
+void SwapRedBlue(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
+using SwapFunction = void (*)(const std::uint32_t*, std::uint32_t*, std::size_t);
+// The same, one pixel at a time: what SwapRedBlue does without vector instructions.
+void SwapRedBlueScalar(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
+// Every way of swapping this processor can run, the scalar one first.
+struct SwapFunctionList {
+    SwapFunction Functions[3];
+    std::size_t Count;
+};
+SwapFunctionList SwapFunctions();
+// The blocks' staging memory and the swap this processor runs best, used under
+// the buffer lock. No constructor: usable from any static constructor.
+struct TPixelState {
+    std::uint32_t* Staging;
+    std::size_t Capacity; // in pixels
+    SwapFunction Swap;    // chosen on first use
+};
+extern TPixelState PixelState;
+// Frees the staging memory (back buffer source, with the buffer).
+void ReleasePixelStaging();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -198,6 +199,42 @@ const Case Cases[] = {
          DrawCircle(50, 50, 25);
          SetHollowBrush();
          WriteText(20, 84, "SaveGraph(\"a.png\")");
+     }},
+    {"ClearGraph",
+     [] {
+         DrawLine(0, 0, 160, 120);
+         ClearGraph(0xF0D8B0);
+         DrawRectangle(40, 30, 120, 90);
+     }},
+    {"DrawPixels",
+     [] {
+         std::vector<GraphColor> block(100 * 70);
+         for (std::size_t i = 0; i < block.size(); ++i) {
+             const auto x = static_cast<GraphColor>(i % 100), y = static_cast<GraphColor>(i / 100);
+             block[i] = (x * 255 / 99) | (y * 255 / 69) << 8 | 0x80u << 16;
+         }
+         DrawPixels(10, 10, 100, block);
+         DrawPixels(110, 80, 100, block);
+     }},
+    {"ReadPixels",
+     [] {
+         SetBrushColor(0x3030E0);
+         DrawCircle(40, 40, 30);
+         std::vector<GraphColor> block(70 * 70);
+         ReadPixels(5, 5, 70, block);
+         DrawPixels(85, 45, 70, block);
+     }},
+    {"ReadPixel",
+     [] {
+         const GraphColor colours[] = {0x3030E0, 0x30C030, 0xE03030};
+         for (std::int32_t i = 0; i < 3; ++i) {
+             SetBrushColor(colours[i]);
+             DrawRectangle(10 + 50 * i, 10, 50 + 50 * i, 50);
+         }
+         for (std::int32_t i = 0; i < 3; ++i) {
+             const std::vector<GraphColor> swatch(30 * 40, ReadPixel(30 + 50 * i, 30));
+             DrawPixels(15 + 50 * i, 70, 30, swatch);
+         }
      }},
 };
 

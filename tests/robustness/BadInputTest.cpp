@@ -6,6 +6,7 @@
 #include "ArgumentCases.h"
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -475,6 +476,80 @@ TEST_P(BadCodes, AreNeverHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadCodes, ::testing::ValuesIn(badCodes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pixel blocks and frame pacing: spans far shorter than the width says, edges
+// at the extremes, rates that make no sense. None may read or write outside
+// the span or the buffer, or wait.
+const GraphColor Block16[16] = {0x0000FF, 0x00FF00,   0xFF0000, 0xFFFFFFFF, 0x0000FF, 0x00FF00,
+                                0xFF0000, 0xFFFFFFFF, 0x0000FF, 0x00FF00,   0xFF0000, 0xFFFFFFFF,
+                                0x0000FF, 0x00FF00,   0xFF0000, 0xFFFFFFFF};
+
+template <class Read> BadInput ReadsNoColour(const char* name, Read read) {
+    return DrawsNothing(name, [read] {
+        GraphColor pixels[16];
+        std::fill(std::begin(pixels), std::end(pixels), 0x123456u);
+        read(pixels);
+        for (std::size_t i = 0; i < 16; ++i)
+            EXPECT_TRUE(pixels[i] == GraphNoColor || pixels[i] == 0x123456u) << i;
+    });
+}
+
+const BadInput blockCases[] = {
+    DrawsNothing("DrawPixelsAtMinimum", [] { DrawPixels(Min, Min, 4, Block16); }),
+    DrawsNothing("DrawPixelsAtMaximum", [] { DrawPixels(Max, Max, 4, Block16); }),
+    DrawsNothing("DrawPixelsWidthAtMaximum", [] { DrawPixels(0, 0, Max, Block16); }),
+    DrawsNothing("DrawPixelsWidthAtMinimum", [] { DrawPixels(0, 0, Min, Block16); }),
+    DrawsNothing("DrawPixelsRowsPastMaximum", [] { DrawPixels(0, Max - 1, 1, Block16); }),
+    DrawsNothing("DrawPixelsColumnsPastMaximum", [] { DrawPixels(Max - 1, 0, 16, Block16); }),
+    DrawsNothing("DrawPixelsFromMinimumWide", [] { DrawPixels(Min + 2, 5, Max, Block16); }),
+    {"DrawPixelsHighBytes", [] { DrawPixels(636, 476, 4, Block16); },
+     [](HDC dc) {
+         for (int i = 0; i < 16; ++i)
+             SetPixel(dc, 636 + i % 4, 476 + i / 4, Block16[i] & 0xFFFFFF);
+     }},
+    ReadsNoColour("ReadPixelsAtMinimum",
+                  [](GraphColor* p) {
+                      ReadPixels(Min, Min, 4, {p, 16});
+                  }),
+    ReadsNoColour("ReadPixelsAtMaximum",
+                  [](GraphColor* p) {
+                      ReadPixels(Max, Max, 4, {p, 16});
+                  }),
+    ReadsNoColour("ReadPixelsWidthAtMaximum",
+                  [](GraphColor* p) {
+                      ReadPixels(0, 0, Max, {p, 16});
+                  }),
+    ReadsNoColour("ReadPixelsWidthAtMinimum",
+                  [](GraphColor* p) {
+                      ReadPixels(0, 0, Min, {p, 16});
+                  }),
+    ReadsNoColour("ReadPixelsRowsPastMaximum",
+                  [](GraphColor* p) {
+                      ReadPixels(0, Max - 1, 1, {p, 16});
+                  }),
+    DrawsNothing("ReadPixelAtExtremes",
+                 [] {
+                     EXPECT_EQ(ReadPixel(Min, Min), GraphNoColor);
+                     EXPECT_EQ(ReadPixel(Max, Max), GraphNoColor);
+                     EXPECT_EQ(ReadPixel(Min, 0), GraphNoColor);
+                 }),
+    {"ClearGraphNoColor", [] { ClearGraph(GraphNoColor); },
+     [](HDC dc) {
+         const HBRUSH brush = CreateSolidBrush(GraphNoColor);
+         const RECT all{0, 0, 640, 480};
+         FillRect(dc, &all, brush);
+         DeleteObject(brush);
+     }},
+    DrawsNothing("WaitFrameRatesThatMakeNoSense",
+                 [] {
+                     for (const std::int32_t rate : {Min, -1, 0, 1001, Max})
+                         WaitFrame(rate);
+                 }),
+    DrawsNothing("RefreshNowHidden", [] { RefreshNow(); }),
+};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BadInputs, ::testing::ValuesIn(blockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

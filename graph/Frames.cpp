@@ -1,0 +1,150 @@
+// Frames: a refresh that waits for its paint, and frame pacing.
+//
+// RefreshNow has the window thread paint while the program's thread waits for
+// it. Invalidating and then calling UpdateWindow from the program's thread is
+// not enough: the window thread can pick up the invalidated region by itself
+// in between, so UpdateWindow finds nothing to paint and returns before that
+// paint has copied the buffer, and the next frame's drawing can get in first.
+//
+// WaitFrame sleeps on a high-resolution waitable timer where the system has
+// one; elsewhere it sleeps short and finishes on the performance counter.
+#include "GraphState.h"
+
+#include <algorithm>
+#include <limits>
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+TFrameState FrameState;
+
+namespace {
+
+constexpr std::int32_t MaxFrameRate = 1000;
+constexpr std::int64_t HundredNsPerSecond = 10'000'000;
+
+// Closes the timer at program end. FrameState itself has no destructor, so a
+// WaitFrame from a later static destructor still finds it, with no timer.
+struct FrameTimerCloser {
+    ~FrameTimerCloser() {
+        if (FrameState.Timer)
+            CloseHandle(FrameState.Timer);
+        FrameState.Timer = nullptr;
+        FrameState.TimerTried = true;
+    }
+};
+const FrameTimerCloser frameTimerCloser;
+
+std::int64_t Counter() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+std::int64_t CounterFrequency() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart;
+}
+
+// Clock reading of tick n; empty where it leaves the 64-bit range.
+std::optional<std::int64_t> TickTime(const FrameSchedule& schedule, std::int64_t tick,
+                                     std::int64_t frequency) {
+    constexpr std::int64_t Max = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t seconds = tick / schedule.Rate;
+    const std::int64_t part = tick % schedule.Rate;
+    if (seconds > (Max - frequency) / frequency)
+        return std::nullopt;
+    // frequency * part / Rate, split so that no product exceeds frequency or Rate^2.
+    const std::int64_t offset = seconds * frequency + frequency / schedule.Rate * part +
+                                frequency % schedule.Rate * part / schedule.Rate;
+    if (schedule.Start > 0 && offset > Max - schedule.Start)
+        return std::nullopt;
+    return schedule.Start + offset;
+}
+
+// The high-resolution timer, made on first use; null where the system refuses it.
+HANDLE FrameTimer() {
+    if (!FrameState.TimerTried) {
+        FrameState.TimerTried = true;
+        FrameState.Timer =
+            CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                   TIMER_MODIFY_STATE | SYNCHRONIZE);
+    }
+    return FrameState.Timer;
+}
+
+// The clock-interrupt interval in milliseconds, rounded up: how late Sleep can wake.
+DWORD SleepGranularityMs() {
+    DWORD adjustment = 0, increment = 0;
+    BOOL disabled = FALSE;
+    if (!GetSystemTimeAdjustment(&adjustment, &increment, &disabled) || increment == 0)
+        return 16;
+    return (increment + 9999) / 10000;
+}
+
+} // namespace
+
+FrameStep NextFrame(const FrameSchedule& previous, std::int64_t now, std::int32_t rate,
+                    std::int64_t frequency) {
+    if (rate <= 0 || rate > MaxFrameRate || frequency <= 0)
+        return {FrameSchedule{}, std::nullopt};
+    const FrameSchedule restart{rate, now, 0};
+    if (previous.Rate != rate)
+        return {restart, std::nullopt};
+    const std::optional<std::int64_t> due = TickTime(previous, previous.Tick + 1, frequency);
+    if (!due || now > *due)
+        return {restart, std::nullopt};
+    return {FrameSchedule{rate, previous.Start, previous.Tick + 1}, *due};
+}
+
+void SleepUntilCount(std::int64_t deadline, HANDLE highResolutionTimer) {
+    const std::int64_t frequency = CounterFrequency();
+    DWORD granularityMs = 0;
+    for (;;) {
+        const std::int64_t left = deadline - Counter();
+        if (left <= 0)
+            return;
+        // A wait is at most one frame, a second at most: no overflow in either product.
+        const std::int64_t leftHundredNs = left * HundredNsPerSecond / frequency;
+        const auto leftMs = static_cast<DWORD>(left * 1000 / frequency);
+        if (highResolutionTimer) {
+            LARGE_INTEGER due;
+            due.QuadPart = -std::max<std::int64_t>(leftHundredNs, 1);
+            if (SetWaitableTimer(highResolutionTimer, &due, 0, nullptr, nullptr, FALSE) &&
+                WaitForSingleObject(highResolutionTimer, leftMs + 1000) == WAIT_OBJECT_0)
+                continue;
+            highResolutionTimer = nullptr;
+        }
+        if (granularityMs == 0)
+            granularityMs = SleepGranularityMs();
+        // Sleep can wake a whole clock interrupt late: sleep only while that
+        // still lands before the deadline, then yield until the counter gets there.
+        Sleep(leftMs > granularityMs + 1 ? leftMs - granularityMs - 1 : 0);
+    }
+}
+
+void PaintNow(HWND window) {
+    // On the window's own thread UpdateWindow calls the window procedure
+    // directly, so the paint is over when it returns.
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+}
+
+void RefreshNow() {
+    const HWND window = GraphState.WindowHandle;
+    // A hidden or destroyed window gets no paint, so there is nothing to wait for.
+    if (!window || !IsWindowVisible(window))
+        return;
+    // No lock is held here: the paint takes the buffer lock itself.
+    SendMessageA(window, GraphPaintNowMessage, 0, 0);
+}
+
+void WaitFrame(std::int32_t framesPerSecond) {
+    const FrameStep step =
+        NextFrame(FrameState.Schedule, Counter(), framesPerSecond, CounterFrequency());
+    FrameState.Schedule = step.Next;
+    if (step.WakeAt)
+        SleepUntilCount(*step.WakeAt, FrameTimer());
+}

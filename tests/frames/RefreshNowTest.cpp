@@ -1,0 +1,175 @@
+// What the shown window displays after RefreshNow: whole frames only, while the
+// same drawing with Refresh shows half-drawn ones, and every pixel of a client
+// area larger than the window's first one.
+#include "TestSupport.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Width = 640, Height = 480;
+constexpr int Strips = 24;
+constexpr int SamplesWanted = 2000;
+constexpr int FramesWanted = 300;
+constexpr ULONGLONG BudgetMs = 30000;
+
+// Every frame has colours of its own: the frame number times four, plus 1 or
+// 2 for the role, which alternates. The fill of frame n has role 1 + n % 2,
+// the lower half the other one.
+GraphColor FrameColour(std::uint32_t frame, std::uint32_t role) {
+    return ((frame & 0x3FFFFF) << 2) | role;
+}
+
+GraphColor FillColour(std::uint32_t frame) {
+    return FrameColour(frame, 1 + frame % 2);
+}
+
+GraphColor LowerColour(std::uint32_t frame) {
+    return FrameColour(frame, 2 - frame % 2);
+}
+
+// Whole frame: a fill colour on top with its own frame's lower colour below.
+bool WholeFrame(COLORREF top, COLORREF bottom) {
+    const std::uint32_t frame = top >> 2;
+    return FillColour(frame) == top && LowerColour(frame) == bottom;
+}
+
+bool IsAFrame(COLORREF top) {
+    return (top & 3) == 1 + (top >> 2) % 2 && top < (1u << 24);
+}
+
+struct Sampled {
+    int samples = 0;
+    int mixed = 0;
+};
+
+// Reads the window top, bottom, top from a thread of its own. A paint between
+// the reads changes the top colour, and such a sample is dropped.
+class Sampler {
+  public:
+    Sampler()
+        : thread_([this] {
+              const HWND window = GraphState.WindowHandle;
+              const HDC dc = GetDC(window);
+              while (!stop_.load()) {
+                  const COLORREF top = GetPixel(dc, Width / 2, 10);
+                  const COLORREF bottom = GetPixel(dc, Width / 2, Height - 5);
+                  const COLORREF again = GetPixel(dc, Width / 2, 10);
+                  if (top != again || !IsAFrame(top))
+                      continue;
+                  ++samples_;
+                  if (!WholeFrame(top, bottom))
+                      ++mixed_;
+              }
+              ReleaseDC(window, dc);
+          }) {}
+    ~Sampler() { Stop(); }
+    Sampler(const Sampler&) = delete;
+    Sampler& operator=(const Sampler&) = delete;
+    Sampled Stop() {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return {samples_.load(), mixed_.load()};
+    }
+    int samples() const { return samples_.load(); }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> samples_{0};
+    std::atomic<int> mixed_{0};
+    std::thread thread_;
+};
+
+// One frame: the whole buffer in one colour, then the lower half in another
+// with separate calls, top to bottom, so the bottom rows come last.
+void DrawFrame(std::uint32_t frame, std::vector<GraphColor>& strip) {
+    ClearGraph(FillColour(frame));
+    std::fill(strip.begin(), strip.end(), LowerColour(frame));
+    constexpr int rows = Height / 2 / Strips;
+    for (int i = 0; i < Strips; ++i)
+        DrawPixels(0, Height / 2 + i * rows, Width, strip);
+}
+
+struct RefreshCase {
+    const char* name;
+    void (*refresh)();
+    bool showsMixedFrames;
+};
+
+void PrintTo(const RefreshCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Frames : public ::testing::TestWithParam<RefreshCase> {};
+
+TEST_P(Frames, DrawnWithoutPause) {
+    const RefreshCase& c = GetParam();
+    ASSERT_TRUE(ShowGraph());
+    std::vector<GraphColor> strip(Width * (Height / 2 / Strips));
+    // A first whole frame, so the sampler never meets the white start.
+    DrawFrame(0, strip);
+    RefreshNow();
+    Sampler sampler;
+    std::uint32_t frame = 1;
+    const ULONGLONG start = GetTickCount64();
+    while ((sampler.samples() < SamplesWanted || frame < FramesWanted) &&
+           GetTickCount64() - start < BudgetMs) {
+        DrawFrame(frame++, strip);
+        c.refresh();
+    }
+    const Sampled seen = sampler.Stop();
+    ASSERT_GE(seen.samples, SamplesWanted) << "only " << frame << " frames";
+    if (c.showsMixedFrames)
+        EXPECT_GT(seen.mixed, 0) << "no half-drawn frame in " << seen.samples << " samples of "
+                                 << frame << " frames: this test could not fail";
+    else
+        EXPECT_EQ(seen.mixed, 0) << "half-drawn frames in " << seen.samples << " samples of "
+                                 << frame << " frames";
+}
+
+const RefreshCase refreshCases[] = {
+    {"RefreshNowShowsOnlyWholeFrames", RefreshNow, false},
+    {"RefreshShowsHalfDrawnFrames", Refresh, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Frames, ::testing::ValuesIn(refreshCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the window shows, through its own device context.
+std::vector<std::uint32_t> WindowPixels(int width, int height) {
+    graphtest::ReferenceDC copy(width, height);
+    const HDC window = GetDC(GraphState.WindowHandle);
+    BitBlt(copy.dc(), 0, 0, width, height, window, 0, 0, SRCCOPY);
+    ReleaseDC(GraphState.WindowHandle, window);
+    return graphtest::Pixels(copy.dc());
+}
+
+TEST(RefreshNow, PaintsEveryPixelOfALargerClientArea) {
+    constexpr int Wide = 1500, Tall = 1000;
+    ASSERT_TRUE(PlaceWindow(GraphState.WorkArea, Wide, Tall));
+    ASSERT_EQ(GraphWidth(), Wide);
+    ASSERT_TRUE(ShowGraph());
+    ClearGraph(0x0000FF);
+    RefreshNow();
+    std::vector<GraphColor> pattern(Wide * Tall);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<GraphColor>((i % Wide * 0x0103) ^ (i / Wide * 0x010200));
+    DrawPixels(0, 0, Wide, pattern);
+    RefreshNow();
+    EXPECT_TRUE(graphtest::SamePixels(WindowPixels(Wide, Tall), graphtest::BufferPixels(), Wide));
+}
+
+TEST(RefreshNow, ReturnsAtOnceWhileHidden) {
+    ClearGraph(0x00FF00);
+    RefreshNow();
+    const HDC window = GetDC(GraphState.WindowHandle);
+    const COLORREF shown = GetPixel(window, 10, 10);
+    ReleaseDC(GraphState.WindowHandle, window);
+    EXPECT_NE(shown, 0x00FF00u) << "a hidden window was painted";
+}
+
+} // namespace

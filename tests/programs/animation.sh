@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# End-to-end runs of the animation and pixel examples under Wine on the test
+# run's X display, each checked by screenshots.
+#   animation.sh bounce     BOUNCE.exe FRAME_REFERENCE.exe POST_CLOSE.exe
+#   animation.sh mandelbrot MANDELBROT.exe FRAME_REFERENCE.exe
+set -Eeuo pipefail
+# shellcheck source=tests/programs/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+mode=$1 program=$2 frame_reference=$3
+name="$(basename "$program" .exe)"
+work="$(mktemp -d "${TMPDIR:-/tmp}/graph-animation.XXXXXX")"
+started=()
+cleanup() {
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Starts the program and waits for its window; sets pid and window.
+start_program() {
+    "$(loader_for "$program")" "$program" </dev/null 2>/dev/null &
+    pid=$!
+    started+=("$pid")
+    has_window() { [[ -n "$(graph_window "$pid")" ]]; }
+    wait_until 30 has_window || fail "$name showed no window"
+    window="$(graph_window "$pid")"
+}
+
+reference() {
+    wine "$frame_reference" "$@" 2>/dev/null || fail "the reference picture was not drawn"
+}
+
+# bounce's colours as ImageMagick writes them, and its ball's radius.
+background="#102040" ball="#FFC020" radius=30
+
+# A whole frame: nothing but the background and the ball's colour, and the
+# ball's pixels fill exactly the box of one ball, exactly as one ball is drawn.
+expect_whole_frame() {
+    local shot=$1 colours box size
+    colours="$(convert "$shot" -format %c histogram:info:- | grep -oE '#[0-9A-F]{6}' | sort | tr '\n' ' ')"
+    [[ $colours == "$background $ball " || $colours == "$ball $background " ]] ||
+        fail "a frame with other colours than the background and the ball: $colours"
+    box="$(convert "$shot" -fill "$background" +opaque "$ball" -format %@ info:)"
+    size="${box%%+*}"
+    [[ $size == "$((2 * radius))x$((2 * radius))" ]] ||
+        fail "the ball's pixels cover $box, not one ball of radius $radius"
+    convert "$shot" -crop "$box" +repage "$work/ball-shot.png"
+    [[ "$(differing_pixels "$work/ball-shot.png" "$work/ball.bmp")" == 0 ]] ||
+        fail "the ball at $box is not a whole ball (kept in $shot)"
+}
+
+case $mode in
+bounce)
+    post_close=$4
+    reference ball "$radius" "$(winpath "$work")\\ball.bmp"
+    start_program
+    # The window's own pixels are the truth: several screenshots while it moves.
+    for i in 1 2 3 4 5; do
+        shoot "$window" "$work/frame-$i.png"
+        expect_whole_frame "$work/frame-$i.png"
+    done
+    end_with_key "$pid" "$window" shift 0 "$name after Shift"
+    start_program
+    wine "$post_close" "$name.exe" 2>/dev/null || fail "WM_CLOSE could not be posted"
+    expect_exit "$pid" 10 0 "$name after WM_CLOSE"
+    ;;
+mandelbrot)
+    reference mandelbrot "$(winpath "$work")\\reference.bmp"
+    start_program
+    expect_picture "$window" "$work/reference.bmp" "$work/$name.png" 15
+    end_with_key "$pid" "$window" shift 0 "$name after Shift"
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac
+echo "ok"
