@@ -4,8 +4,8 @@
 #   animation.sh bounce     BOUNCE.exe FRAME_REFERENCE.exe POST_CLOSE.exe
 #   animation.sh mandelbrot MANDELBROT.exe FRAME_REFERENCE.exe
 set -Eeuo pipefail
-# shellcheck source=tests/programs/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 mode=$1 program=$2 frame_reference=$3
 name="$(basename "$program" .exe)"
