@@ -233,14 +233,7 @@ void RawConvert(const std::uint32_t* from, std::uint32_t* to, std::size_t count)
 }
 
 BITMAPINFO TopDown32() {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = Width;
-    info.bmiHeader.biHeight = -Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
+    return DibInfo(Width, -Height);
 }
 
 void MeasurePixels() {

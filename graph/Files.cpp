@@ -27,13 +27,7 @@ std::optional<Picture> ReadBuffer() {
         BITMAP size{};
         if (!GetObjectA(bitmap, sizeof(size), &size) || size.bmWidth <= 0 || size.bmHeight <= 0)
             return;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = size.bmWidth;
-        info.bmiHeader.biHeight = -size.bmHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = DibInfo(size.bmWidth, -size.bmHeight);
         pixels.resize(static_cast<std::size_t>(size.bmWidth) *
                       static_cast<std::size_t>(size.bmHeight));
         // The bitmap stays selected: Windows and Wine read a memory device

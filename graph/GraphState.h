@@ -55,6 +55,18 @@ inline std::optional<RECT> CheckedRect(std::int64_t left, std::int64_t top, std:
                 static_cast<LONG>(bottom)};
 }
 
+// A 32-bit DIB header; a negative height is a top-down DIB.
+inline BITMAPINFO DibInfo(std::int32_t width, std::int32_t height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 // The buffer lock's contended paths (back buffer source): waiters sleep on a
 // kernel event that is made the first time anyone has to wait.
 void WaitForBufferLock();

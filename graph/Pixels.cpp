@@ -28,18 +28,6 @@ SIZE BitmapSize(HDC dc) {
     return SIZE{bitmap.bmWidth, bitmap.bmHeight};
 }
 
-// A 32-bit DIB header; a negative height is a top-down DIB.
-BITMAPINFO DibInfo(std::int32_t width, std::int32_t height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
-}
-
 // At least count pixels of staging under the buffer lock; null if that much
 // memory cannot be had.
 std::uint32_t* Staging(std::size_t count) {

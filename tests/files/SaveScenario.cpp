@@ -15,13 +15,7 @@ constexpr int Height = 203;
 // The buffer's pixels copied by BitBlt into a bitmap whose bits the program
 // owns: another path than SaveGraph's own read.
 std::vector<unsigned char> BufferRgb() {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = Width;
-    info.bmiHeader.biHeight = -Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = DibInfo(Width, -Height);
     void* bits = nullptr;
     const HBITMAP copy = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HDC dc = CreateCompatibleDC(nullptr);

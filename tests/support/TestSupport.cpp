@@ -56,13 +56,7 @@ std::vector<std::uint32_t> Pixels(HDC dc) {
     const HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
     BITMAP size{};
     GetObjectA(bitmap, sizeof(size), &size);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = size.bmWidth;
-    info.bmiHeader.biHeight = -size.bmHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = DibInfo(size.bmWidth, -size.bmHeight);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.bmWidth) *
                                       static_cast<std::size_t>(size.bmHeight));
     // GetDIBits wants the bitmap not selected only on some drivers; it works
