@@ -87,6 +87,39 @@ void Measure(const char* name, double target, int reps, Library library, Raw raw
     rows.push_back({name, Median(libraryTimes), Median(rawTimes), target});
 }
 
+// The same for calls slow enough to time one by one (paints): library and raw
+// calls take turns, so a drift in what a paint costs under Wine, strong just
+// after a window is shown, falls on both alike.
+template <class Library, class Raw>
+void MeasureInTurns(const char* name, double target, int reps, Library library, Raw raw) {
+    for (int i = 0; i < reps; ++i) {
+        library(i);
+        raw(i);
+    }
+    std::vector<double> libraryTimes, rawTimes;
+    for (int b = 0; b < Batches; ++b) {
+        double librarySum = 0, rawSum = 0;
+        for (int i = 0; i < reps; ++i) {
+            const double start = Now();
+            if (i % 2 == 0)
+                library(i);
+            else
+                raw(i);
+            const double middle = Now();
+            if (i % 2 == 0)
+                raw(i);
+            else
+                library(i);
+            const double end = Now();
+            librarySum += i % 2 == 0 ? middle - start : end - middle;
+            rawSum += i % 2 == 0 ? end - middle : middle - start;
+        }
+        libraryTimes.push_back(librarySum / reps);
+        rawTimes.push_back(rawSum / reps);
+    }
+    rows.push_back({name, Median(libraryTimes), Median(rawTimes), target});
+}
+
 COLORREF Colour(int i) {
     return static_cast<COLORREF>((i * 2654435761u) & 0xFFFFFF);
 }
@@ -392,7 +425,7 @@ void MeasureRefresh() {
     CreateThread(nullptr, 0, BareThread, nullptr, 0, nullptr);
     WaitForSingleObject(bare.ready, 10000);
     ShowGraph();
-    Measure(
+    MeasureInTurns(
         "Refresh+UpdateWindow / InvalidateRect+UpdateWindow", 1.10, 200,
         [](int) {
             Refresh();
@@ -402,7 +435,7 @@ void MeasureRefresh() {
             InvalidateRect(bare.window, nullptr, FALSE);
             UpdateWindow(bare.window);
         });
-    Measure(
+    MeasureInTurns(
         "RefreshNow / InvalidateRect+UpdateWindow", 1.10, 200, [](int) { RefreshNow(); },
         [](int) {
             InvalidateRect(bare.window, nullptr, FALSE);
