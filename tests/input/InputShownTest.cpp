@@ -98,6 +98,12 @@ bool AtPosition(std::int32_t x, std::int32_t y) {
     return position.X == x && position.Y == y;
 }
 
+// Moves the pointer and waits until the window has seen it arrive: Wine can
+// give a press injected right behind an absolute move the old position.
+bool PointAt(std::int32_t x, std::int32_t y) {
+    return Send({MoveTo(x, y)}) && Becomes([x, y] { return AtPosition(x, y); });
+}
+
 HWND CaptureWindow() {
     GUITHREADINFO info{};
     info.cbSize = sizeof(info);
@@ -249,7 +255,8 @@ class OtherWindow {
 };
 
 TEST_F(ShownInput, LosingTheFocusReleasesKeysAndButtons) {
-    ASSERT_TRUE(Send({MoveTo(200, 200), Key('B', true), Button(MouseLeft, true)}));
+    ASSERT_TRUE(PointAt(200, 200));
+    ASSERT_TRUE(Send({Key('B', true), Button(MouseLeft, true)}));
     ASSERT_TRUE(Becomes([] { return KeyHeld('B') && MouseButtonHeld(MouseLeft); }));
     EXPECT_EQ(CaptureWindow(), GraphState.WindowHandle) << "a held button captures the mouse";
 
@@ -265,13 +272,10 @@ TEST_F(ShownInput, LosingTheFocusReleasesKeysAndButtons) {
 TEST_F(ShownInput, ClicksOfEachButtonArriveWithTheirPositions) {
     const GraphClick clicks[] = {
         {10, 20, MouseLeft}, {320, 240, MouseRight}, {639, 479, MouseMiddle}};
-    std::vector<INPUT> inputs;
     for (const GraphClick& click : clicks) {
-        inputs.push_back(MoveTo(click.X, click.Y));
-        inputs.push_back(Button(click.Button, true));
-        inputs.push_back(Button(click.Button, false));
+        ASSERT_TRUE(PointAt(click.X, click.Y)) << click.X << ", " << click.Y;
+        ASSERT_TRUE(Send({Button(click.Button, true), Button(click.Button, false)}));
     }
-    ASSERT_TRUE(Send(inputs));
     for (const GraphClick& want : clicks) {
         const std::optional<GraphClick> click = NextClick();
         ASSERT_TRUE(click.has_value()) << "no click of button " << want.Button;
@@ -295,7 +299,8 @@ TEST_F(ShownInput, MousePositionFollowsTheMoves) {
 }
 
 TEST_F(ShownInput, AButtonReleasedOutsideTheWindowIsNoLongerHeld) {
-    ASSERT_TRUE(Send({MoveTo(300, 200), Button(MouseLeft, true)}));
+    ASSERT_TRUE(PointAt(300, 200));
+    ASSERT_TRUE(Send({Button(MouseLeft, true)}));
     ASSERT_TRUE(Becomes([] { return MouseButtonHeld(MouseLeft); }));
     // Captured, the position follows the pointer out of the window.
     ASSERT_TRUE(Send({MoveTo(-40, 210)}));
