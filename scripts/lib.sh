@@ -99,10 +99,12 @@ graph_window() {
     xdotool search --all --onlyvisible --pid "$1" --name '^Graph$' 2>/dev/null | awk 'NR == 1' || true
 }
 
-# "width height x y" of an X window, in root coordinates.
+# "width height x y" of an X window, in root coordinates; fails for a window
+# that is gone.
 geometry() {
-    local WIDTH HEIGHT X Y
-    eval "$(xdotool getwindowgeometry --shell "$1" | grep -E '^(WIDTH|HEIGHT|X|Y)=')"
+    local WIDTH="" HEIGHT="" X="" Y=""
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null | grep -E '^(WIDTH|HEIGHT|X|Y)=')"
+    [[ -n $WIDTH && -n $HEIGHT && -n $X && -n $Y ]] || return 1
     echo "$WIDTH $HEIGHT $X $Y"
 }
 
@@ -110,8 +112,8 @@ geometry() {
 # The window is raised first: other tests' windows may be shown at the same place.
 shoot() {
     local window=$1 out=$2 width height x y
-    xdotool windowraise "$window"
-    read -r width height x y < <(geometry "$window")
+    xdotool windowraise "$window" 2>/dev/null || return 1
+    read -r width height x y < <(geometry "$window") || return 1
     import -window root -crop "${width}x${height}+${x}+${y}" +repage "$out"
 }
 
@@ -128,12 +130,17 @@ differing_pixels() {
 }
 
 # Takes screenshots of a window until one matches the reference picture, for up
-# to `seconds`. Leaves the last screenshot in `shot`.
+# to `seconds`. Leaves the last screenshot in `shot`. The window may be given
+# as pid:PID, the Graph window of that process, looked up again for each
+# screenshot: Wine can make a shown window's X window anew.
 expect_picture() {
     local window=$1 reference=$2 shot=$3 seconds=$4 difference=""
-    local tries=$((seconds * 5))
+    local tries=$((seconds * 5)) current
     while ((tries-- > 0)); do
-        shoot "$window" "$shot" 2>/dev/null && difference="$(differing_pixels "$shot" "$reference")"
+        current=$window
+        [[ $window == pid:* ]] && current="$(graph_window "${window#pid:}")"
+        [[ -n $current ]] && shoot "$current" "$shot" 2>/dev/null &&
+            difference="$(differing_pixels "$shot" "$reference")"
         [[ $difference == 0 ]] && return 0
         sleep 0.2
     done

@@ -59,7 +59,8 @@ bounce)
     start_program
     # The window's own pixels are the truth: several screenshots while it moves.
     for i in 1 2 3 4 5; do
-        shoot "$window" "$work/frame-$i.png"
+        shot_taken() { shoot "$(graph_window "$pid")" "$work/frame-$i.png"; }
+        wait_until 10 shot_taken || fail "no screenshot of $name's window"
         expect_whole_frame "$work/frame-$i.png"
     done
     end_with_key "$pid" "$window" shift 0 "$name after Shift"
@@ -70,7 +71,7 @@ bounce)
 mandelbrot)
     reference mandelbrot "$(winpath "$work")\\reference.bmp"
     start_program
-    expect_picture "$window" "$work/reference.bmp" "$work/$name.png" 15
+    expect_picture "pid:$pid" "$work/reference.bmp" "$work/$name.png" 15
     end_with_key "$pid" "$window" shift 0 "$name after Shift"
     ;;
 *)

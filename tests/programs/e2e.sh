@@ -66,7 +66,7 @@ picture)
     start_program
     read -r width height _ < <(geometry "$window")
     [[ "$width $height" == "640 480" ]] || fail "the window is $width x $height, not 640 x 480"
-    expect_picture "$window" "$work/reference.bmp" "$work/$name-$mode.png" 15
+    expect_picture "pid:$pid" "$work/reference.bmp" "$work/$name-$mode.png" 15
     focus "$window"
     key_keeps_running alt
     key_keeps_running F10

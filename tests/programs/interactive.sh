@@ -87,10 +87,10 @@ mover)
     reference mover "$work/start.bmp" 300 220
     reference mover "$work/moved.bmp" 320 180
     start_program
-    expect_picture "$window" "$work/start.bmp" "$work/$name-start.png" 15
+    expect_picture "pid:$pid" "$work/start.bmp" "$work/$name-start.png" 15
     take_focus
     xdotool key Right Right Down a Left Up Up Up space
-    expect_picture "$window" "$work/moved.bmp" "$work/$name-moved.png" 15
+    expect_picture "pid:$pid" "$work/moved.bmp" "$work/$name-moved.png" 15
     end_with Escape
     ;;
 close)
@@ -106,7 +106,7 @@ paint)
     reference paint "$work/blank.bmp"
     reference paint "$work/stroke.bmp" "${stroke[@]}"
     start_program
-    expect_picture "$window" "$work/blank.bmp" "$work/$name-blank.png" 15
+    expect_picture "pid:$pid" "$work/blank.bmp" "$work/$name-blank.png" 15
     take_focus
     point_at "${stroke[0]}" "${stroke[1]}"
     xdotool mousedown 1
@@ -117,10 +117,10 @@ paint)
         wait_until 10 segment_drawn || fail "$name drew nothing up to $x, $y"
     done
     xdotool mouseup 1
-    expect_picture "$window" "$work/stroke.bmp" "$work/$name-stroke.png" 15
+    expect_picture "pid:$pid" "$work/stroke.bmp" "$work/$name-stroke.png" 15
     # A right-click clears the paper.
     xdotool click 3
-    expect_picture "$window" "$work/blank.bmp" "$work/$name-cleared.png" 15
+    expect_picture "pid:$pid" "$work/blank.bmp" "$work/$name-cleared.png" 15
     end_with Escape
     ;;
 *)
