@@ -2,7 +2,7 @@
 // start-up without a window, program end after the window was closed, and key
 // records arriving in a real console. The mode is the first argument; the exit
 // code is 0 when every check held, and a failed check is named on stderr.
-#include "SendKey.h"
+#include "../support/RealInput.h"
 #include "GraphState.h"
 
 #include <cstdio>
@@ -142,8 +142,8 @@ bool KeysReachTheWindow(HANDLE input) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!ShowGraph())
             continue;
-        SendKey(VK_SHIFT, true);
-        SendKey(VK_SHIFT, false);
+        graphtest::SendKey(VK_SHIFT, true);
+        graphtest::SendKey(VK_SHIFT, false);
         if (ReadKeyRecords(input, 2, 2000).size() == 2)
             return true;
     }
@@ -175,7 +175,7 @@ int Console() {
     } presses[] = {{'A', true}, {'A', false}, {shift, true},
                    {'A', true}, {'A', false}, {shift, false}};
     for (const auto& press : presses)
-        SendKey(press.key, press.down);
+        graphtest::SendKey(press.key, press.down);
 
     const ExpectedRecord expected[] = {
         {-1, 'A', 'a'}, {0, 'A', 'a'}, {-1, VK_SHIFT, 0},

@@ -1,10 +1,9 @@
 // The shown window: what a paint puts on screen, and which real keys end
 // WaitForKey. Keys go to the foreground window, so these tests hold the
 // display to themselves.
-#include "SendKey.h"
+#include "RealInput.h"
 #include "TestSupport.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,7 +59,7 @@ TEST(WindowPaint, ShowsTheBufferAndRepaintsOnlyOnRefresh) {
 }
 
 void SendKeyOrFail(WORD virtualKey, bool down) {
-    ASSERT_TRUE(SendKey(virtualKey, down));
+    ASSERT_TRUE(graphtest::SendKey(virtualKey, down));
 }
 
 void Press(WORD virtualKey) {
@@ -68,50 +67,17 @@ void Press(WORD virtualKey) {
     SendKeyOrFail(virtualKey, false);
 }
 
-// Whether the window thread's last key message was this key going down or up.
-// The record is copied under the lock that the window thread writes it under.
-bool LastKeyWas(WORD virtualKey, bool down) {
-    KEY_EVENT_RECORD key{};
-    {
-        ExclusiveLock guard(KeyboardState.Lock);
-        key = KeyboardState.LastKey;
-    }
-    return key.wVirtualKeyCode == virtualKey && (key.bKeyDown != 0) == down;
-}
-
 bool LastKeyBecomes(WORD virtualKey, bool down, DWORD timeoutMs) {
-    const DWORD deadline = GetTickCount() + timeoutMs;
-    while (!LastKeyWas(virtualKey, down) && static_cast<LONG>(deadline - GetTickCount()) > 0)
-        Sleep(10);
-    return LastKeyWas(virtualKey, down);
-}
-
-// Where the platform sends keys at the moment, for a failure message.
-std::string FocusReport() {
-    GUITHREADINFO info{};
-    info.cbSize = sizeof(info);
-    GetGUIThreadInfo(GetWindowThreadProcessId(GraphState.WindowHandle, nullptr), &info);
-    char text[160];
-    std::snprintf(text, sizeof text, "window %p, foreground %p, its thread's active %p, focus %p",
-                  static_cast<void*>(GraphState.WindowHandle),
-                  static_cast<void*>(GetForegroundWindow()), static_cast<void*>(info.hwndActive),
-                  static_cast<void*>(info.hwndFocus));
-    return text;
+    return graphtest::Becomes([=] { return graphtest::LastKeyWas(virtualKey, down); }, timeoutMs);
 }
 
 class KeyWait : public ::testing::Test {
   protected:
-    // Keys reach the window only once the platform has made it the focus, which
-    // can lag behind ShowGraph while the desktop starts up. A key that arrives
-    // proves it; the wait it satisfies is used up before the test begins.
     void SetUp() override {
-        bool reached = false;
-        for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
-            ASSERT_TRUE(ShowGraph()) << "the window did not become foreground";
-            Press(VK_SHIFT);
-            reached = LastKeyBecomes(VK_SHIFT, false, 2000);
-        }
-        ASSERT_TRUE(reached) << "no key reaches the shown window; " << FocusReport();
+        // The wait that the proving key satisfies is used up before the test begins.
+        ASSERT_TRUE(graphtest::ShowUntilKeysArrive())
+            << "the window did not become foreground, or no key reaches it; "
+            << graphtest::FocusReport();
         ASSERT_TRUE(KeyWaiter().Returned(5000)) << "a key reached the window but set no signal";
     }
 };

@@ -3,6 +3,7 @@
 // pointing, and messages sent straight to the window for what real input
 // cannot make (full queues, a repeat count, a lost capture). Input goes to the
 // foreground window, so these tests hold the display to themselves.
+#include "RealInput.h"
 #include "TestSupport.h"
 
 #include <cctype>
@@ -13,17 +14,12 @@
 
 namespace {
 
+using graphtest::Becomes;
 using graphtest::KeyWaiter;
+using graphtest::LastKeyWas;
 
-// True once condition() holds, polling for up to timeoutMs.
-template <class Condition> bool Becomes(Condition condition, DWORD timeoutMs = 5000) {
-    const DWORD deadline = GetTickCount() + timeoutMs;
-    while (!condition()) {
-        if (static_cast<LONG>(deadline - GetTickCount()) <= 0)
-            return condition();
-        Sleep(5);
-    }
-    return true;
+INPUT Key(WORD virtualKey, bool down) {
+    return graphtest::KeyInput(virtualKey, down);
 }
 
 // The next press or click, without blocking the test when none comes.
@@ -37,26 +33,6 @@ std::optional<GraphClick> NextClick(DWORD timeoutMs = 5000) {
     if (!Becomes(MouseClicked, timeoutMs))
         return std::nullopt;
     return ReadClick();
-}
-
-bool LastKeyWas(WORD virtualKey, bool down) {
-    KEY_EVENT_RECORD key{};
-    {
-        ExclusiveLock guard(KeyboardState.Lock);
-        key = KeyboardState.LastKey;
-    }
-    return key.wVirtualKeyCode == virtualKey && (key.bKeyDown != 0) == down;
-}
-
-INPUT Key(WORD virtualKey, bool down) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(virtualKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-    if (virtualKey >= VK_PRIOR && virtualKey <= VK_DOWN)
-        input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
-    return input;
 }
 
 // The pointer to a point given in client coordinates. Absolute positions are
@@ -113,17 +89,11 @@ HWND CaptureWindow() {
 
 class ShownInput : public ::testing::Test {
   protected:
-    // Input reaches the window only once the platform has made it the focus,
-    // which can lag behind ShowGraph while the desktop starts up. A key that
-    // arrives proves it; the wait it satisfies drops its presses.
+    // The wait that the proving key satisfies drops its presses.
     void SetUp() override {
-        bool reached = false;
-        for (int attempt = 0; attempt < 3 && !reached; ++attempt) {
-            ASSERT_TRUE(ShowGraph()) << "the window did not become foreground";
-            ASSERT_TRUE(Send({Key(VK_SHIFT, true), Key(VK_SHIFT, false)}));
-            reached = Becomes([] { return LastKeyWas(VK_SHIFT, false); }, 2000);
-        }
-        ASSERT_TRUE(reached) << "no key reaches the shown window";
+        ASSERT_TRUE(graphtest::ShowUntilKeysArrive())
+            << "the window did not become foreground, or no key reaches it; "
+            << graphtest::FocusReport();
         ASSERT_TRUE(KeyWaiter().Returned(5000));
         ASSERT_FALSE(KeyPressed());
     }
