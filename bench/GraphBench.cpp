@@ -55,13 +55,18 @@ struct Row {
 
 std::vector<Row> rows;
 
-// Per-call seconds of library and raw, medians over alternating batches.
-template <class Library, class Raw>
-void Measure(const char* name, double target, int reps, Library library, Raw raw) {
+// One untimed round of both, so caches and lazily made objects are ready.
+template <class Library, class Raw> void WarmUp(int reps, Library& library, Raw& raw) {
     for (int i = 0; i < reps; ++i) {
         library(i);
         raw(i);
     }
+}
+
+// Per-call seconds of library and raw, medians over alternating batches.
+template <class Library, class Raw>
+void Measure(const char* name, double target, int reps, Library library, Raw raw) {
+    WarmUp(reps, library, raw);
     std::vector<double> libraryTimes, rawTimes;
     for (int b = 0; b < Batches; ++b) {
         const auto runLibrary = [&] {
@@ -92,10 +97,7 @@ void Measure(const char* name, double target, int reps, Library library, Raw raw
 // after a window is shown, falls on both alike.
 template <class Library, class Raw>
 void MeasureInTurns(const char* name, double target, int reps, Library library, Raw raw) {
-    for (int i = 0; i < reps; ++i) {
-        library(i);
-        raw(i);
-    }
+    WarmUp(reps, library, raw);
     std::vector<double> libraryTimes, rawTimes;
     for (int b = 0; b < Batches; ++b) {
         double librarySum = 0, rawSum = 0;
