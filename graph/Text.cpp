@@ -105,7 +105,7 @@ void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight,
 void WriteText(std::int32_t x, std::int32_t y, std::string_view text) {
     if (text.empty())
         return;
-    const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    const int length = ClampedLength(text.size());
     WithBuffer([&](HDC buffer) { TextOutA(buffer, x, y, text.data(), length); });
 }
 
