@@ -4,7 +4,9 @@
 // Runs on the program's thread, except that the window thread places the window
 // once at start. Placing and showing send messages to the window, so BufferLock
 // is never held here.
-#include "GraphState.h"
+#include "Window.h"
+
+namespace graph::detail {
 
 std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width, std::int32_t height) {
     const auto centre = [](std::int64_t low, std::int64_t high, std::int64_t size) {
@@ -39,6 +41,10 @@ std::optional<RECT> ClientRect() {
     return client;
 }
 } // namespace
+
+} // namespace graph::detail
+
+using namespace graph::detail;
 
 std::int32_t GraphWidth() {
     const std::optional<RECT> client = ClientRect();

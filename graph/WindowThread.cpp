@@ -5,9 +5,17 @@
 // would start and wait for its thread under the loader lock and deadlock.
 // Start-up runs from a static object, so GraphStart is done before main runs
 // and GraphStop runs after main returns, before the runtime shuts down.
-#include "GraphState.h"
+#include "WindowThread.h"
+
+#include "BackBuffer.h"
+#include "Frames.h"
+#include "Keyboard.h"
+#include "Mouse.h"
+#include "Window.h"
 
 #include <cstdint>
+
+namespace graph::detail {
 
 TGraphState GraphState;
 
@@ -47,8 +55,8 @@ ATOM RegisterGraphClass(HINSTANCE instance) {
 } // namespace
 
 bool GraphStart() {
-    HANDLE* const events[] = {&GraphState.ReadyEvent, &GraphState.KeyEvent,
-                              &KeyboardState.Presses.NotEmpty, &MouseState.Clicks.NotEmpty};
+    HANDLE* const events[] = {&GraphState.ReadyEvent, &GraphState.KeyEvent, &KeyQueueEvent(),
+                              &ClickQueueEvent()};
     bool made = true;
     for (HANDLE* event : events) {
         *event = NewManualResetEvent();
@@ -163,3 +171,5 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return DefWindowProcA(window, message, wParam, lParam);
     }
 }
+
+} // namespace graph::detail
