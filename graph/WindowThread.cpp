@@ -104,6 +104,11 @@ DWORD WINAPI GraphThreadProc(LPVOID) {
         GraphState.WindowHandle = CreateWindowExA(WS_EX_APPWINDOW, ClassName, Caption, WS_POPUP, 0,
                                                   0, 0, 0, nullptr, nullptr, instance, nullptr);
     }
+    // The same procedure, now as a Unicode one: an ANSI window gets every
+    // character and caption outside the code page as '?'.
+    if (GraphState.WindowHandle)
+        SetWindowLongPtrW(GraphState.WindowHandle, GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(GraphWindowProc));
     // Placing the window here, on its own thread, handles the size message
     // before ReadyEvent: the buffer is complete when main starts.
     if (GraphState.WindowHandle)
@@ -120,6 +125,15 @@ DWORD WINAPI GraphThreadProc(LPVOID) {
     }
     return static_cast<DWORD>(message.wParam);
 }
+
+namespace {
+// The messages of the window's creation arrive in their ANSI form, before the
+// procedure is installed as a Unicode one; the default handling must match.
+LRESULT DefaultHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return IsWindowUnicode(window) ? DefWindowProcW(window, message, wParam, lParam)
+                                   : DefWindowProcA(window, message, wParam, lParam);
+}
+} // namespace
 
 LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -148,11 +162,11 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         TrackSystemKey(message, wParam);
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefaultHandling(window, message, wParam, lParam);
     case WM_KILLFOCUS:
         KeyboardFocusLost();
         MouseFocusLost(window);
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefaultHandling(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
@@ -168,7 +182,7 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         MouseCaptureChanged(window, reinterpret_cast<HWND>(lParam));
         return 0;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefaultHandling(window, message, wParam, lParam);
     }
 }
 
