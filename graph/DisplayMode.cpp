@@ -61,7 +61,7 @@ bool SetFullScreen(bool enable) {
 
 bool CloseGraph() {
     SetFullScreen(false);
-    if (GraphState.WindowHandle)
-        ShowWindow(GraphState.WindowHandle, SW_HIDE);
+    if (const HWND window = CurrentWindow())
+        ShowWindow(window, SW_HIDE);
     return true;
 }

@@ -139,7 +139,7 @@ void PaintNow(HWND window) {
 using namespace graph::detail;
 
 void RefreshNow() {
-    const HWND window = GraphState.WindowHandle;
+    const HWND window = CurrentWindow();
     // A hidden or destroyed window gets no paint, so there is nothing to wait for.
     if (!window || !IsWindowVisible(window))
         return;

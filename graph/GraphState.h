@@ -15,6 +15,7 @@
 
 #include "Graph.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -41,6 +42,15 @@ struct TGraphState {
 };
 
 extern TGraphState GraphState;
+
+// The window handle, loaded and stored atomically: the window thread writes it
+// while the program's thread may be reading it.
+inline HWND CurrentWindow() {
+    return std::atomic_ref<HWND>(GraphState.WindowHandle).load();
+}
+inline void SetCurrentWindow(HWND window) {
+    std::atomic_ref<HWND>(GraphState.WindowHandle).store(window);
+}
 
 inline bool FitsInt32(std::int64_t value) {
     return value >= INT32_MIN && value <= INT32_MAX;

@@ -19,7 +19,7 @@ std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width, st
 }
 
 bool PlaceWindow(const RECT& area, std::int32_t width, std::int32_t height) {
-    const HWND window = GraphState.WindowHandle;
+    const HWND window = CurrentWindow();
     const std::optional<RECT> client = WindowPlacement(area, width, height);
     if (!window || !client)
         return false;
@@ -36,7 +36,8 @@ bool PlaceWindow(const RECT& area, std::int32_t width, std::int32_t height) {
 namespace {
 std::optional<RECT> ClientRect() {
     RECT client{};
-    if (!GraphState.WindowHandle || !GetClientRect(GraphState.WindowHandle, &client))
+    const HWND window = CurrentWindow();
+    if (!window || !GetClientRect(window, &client))
         return std::nullopt;
     return client;
 }
@@ -57,7 +58,7 @@ std::int32_t GraphHeight() {
 }
 
 bool ShowGraph() {
-    const HWND window = GraphState.WindowHandle;
+    const HWND window = CurrentWindow();
     if (!window)
         return false;
     ShowWindow(window, SW_SHOW);
@@ -66,14 +67,14 @@ bool ShowGraph() {
 
 void Refresh() {
     // A null window would invalidate every window on the desktop.
-    if (GraphState.WindowHandle)
-        InvalidateRect(GraphState.WindowHandle, nullptr, FALSE);
+    if (const HWND window = CurrentWindow())
+        InvalidateRect(window, nullptr, FALSE);
 }
 
 bool GraphOpen() {
     // The window thread ends soon after its window is destroyed; either says
     // the window is gone.
-    const HWND window = GraphState.WindowHandle;
+    const HWND window = CurrentWindow();
     return window && IsWindow(window) && GraphState.ThreadHandle &&
            WaitForSingleObject(GraphState.ThreadHandle, 0) == WAIT_TIMEOUT;
 }

@@ -82,10 +82,11 @@ bool GraphStart() {
 }
 
 void GraphStop() {
-    if (!GraphState.WindowHandle)
+    const HWND window = CurrentWindow();
+    if (!window)
         return;
-    SendMessageA(GraphState.WindowHandle, WM_DESTROY, 0, 0);
-    GraphState.WindowHandle = nullptr;
+    SendMessageA(window, WM_DESTROY, 0, 0);
+    SetCurrentWindow(nullptr);
     // Let the window thread finish leaving its loop before the process exits:
     // under Wine a thread ending while the process ends can take the process
     // down with SIGKILL. Bounded, so a stuck thread cannot hold up the exit.
@@ -95,26 +96,27 @@ void GraphStop() {
 DWORD WINAPI GraphThreadProc(LPVOID) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     GraphState.ClassAtom = RegisterGraphClass(instance);
+    HWND window = nullptr;
     if (GraphState.ClassAtom != 0) {
         {
             // The first size message must find no old buffer to copy from.
             BufferGuard guard;
             GraphState.BufferDC = nullptr;
         }
-        GraphState.WindowHandle = CreateWindowExA(WS_EX_APPWINDOW, ClassName, Caption, WS_POPUP, 0,
-                                                  0, 0, 0, nullptr, nullptr, instance, nullptr);
+        window = CreateWindowExA(WS_EX_APPWINDOW, ClassName, Caption, WS_POPUP, 0, 0, 0, 0, nullptr,
+                                 nullptr, instance, nullptr);
+        SetCurrentWindow(window);
     }
     // The same procedure, now as a Unicode one: an ANSI window gets every
     // character and caption outside the code page as '?'.
-    if (GraphState.WindowHandle)
-        SetWindowLongPtrW(GraphState.WindowHandle, GWLP_WNDPROC,
-                          reinterpret_cast<LONG_PTR>(GraphWindowProc));
+    if (window)
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GraphWindowProc));
     // Placing the window here, on its own thread, handles the size message
     // before ReadyEvent: the buffer is complete when main starts.
-    if (GraphState.WindowHandle)
+    if (window)
         PlaceWindow(GraphState.WorkArea, StartWidth, StartHeight);
     SetEvent(GraphState.ReadyEvent);
-    if (!GraphState.WindowHandle)
+    if (!window)
         return 0;
 
     MSG message{};
