@@ -173,6 +173,8 @@ bool CloseGraph();
 void SetPenStyle(std::int32_t style);
 // Pen colour; style and width kept.
 void SetPenColor(GraphColor color);
+// Pen width in pixels (below 1 becomes 1), round-ended when wider; colour and style kept.
+void SetPenWidth(std::int32_t width);
 // Fills on, opaque background.
 void SetSolidBrush();
 // Fills off, transparent background.
@@ -186,7 +188,7 @@ void SetBrushColor(GraphColor color);
 
 // One pixel; the pen is not used.
 void DrawPixel(std::int32_t x, std::int32_t y, GraphColor color);
-// Line from (x1,y1) up to, not including, (x2,y2).
+// Line from (x1,y1) to (x2,y2); with a pen of width 1, not including (x2,y2).
 void DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 // Circle centred on (x,y).
 void DrawCircle(std::int32_t x, std::int32_t y, std::int32_t radius);
@@ -210,7 +212,8 @@ void DrawPie(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t 
 void DrawPolygon(std::span<const GraphPoint> points);
 // Closed, filled polygon from a braced list of points.
 void DrawPolygon(std::initializer_list<GraphPoint> points);
-// Connected lines, last point not drawn, current position kept; limits as DrawPolygon.
+// Connected lines (with a pen of width 1 the last point not drawn), current
+// position kept; limits as DrawPolygon.
 void DrawPolyline(std::span<const GraphPoint> points);
 // Connected lines from a braced list of points.
 void DrawPolyline(std::initializer_list<GraphPoint> points);

@@ -6,8 +6,12 @@
 // worth of memory each time would cost about as much as the transfer itself.
 // A DIB with bit-field masks in the library's order would need no conversion,
 // but Wine converts such DIBs one pixel at a time, 10 to 20 times slower.
-// The staging buffer is only touched under the buffer lock and goes with the
-// buffer when the window ends.
+// Reads go through a DIB section of the library's own, copied into with
+// BitBlt: GetDIBits must not be given a bitmap that is selected into a device
+// context, as the buffer's always is, and the copy takes only the block's
+// rectangle, not whole rows of the buffer. The staging buffer and the read
+// section are only touched under the buffer lock and go with the buffer when
+// the window ends.
 #include "Pixels.h"
 
 #include <algorithm>
@@ -23,12 +27,6 @@ namespace graph::detail {
 TPixelState PixelState;
 
 namespace {
-
-SIZE BitmapSize(HDC dc) {
-    BITMAP bitmap{};
-    GetObjectA(GetCurrentObject(dc, OBJ_BITMAP), sizeof(bitmap), &bitmap);
-    return SIZE{bitmap.bmWidth, bitmap.bmHeight};
-}
 
 // At least count pixels of staging under the buffer lock; null if that much
 // memory cannot be had.
@@ -74,15 +72,32 @@ __attribute__((target("sse2"))) void SwapRedBlueSse2(const std::uint32_t* from, 
 }
 #endif
 
-SwapFunction BestSwap() {
-#if defined(__i386__) || defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("ssse3"))
-        return SwapRedBlueSsse3;
-    if (__builtin_cpu_supports("sse2"))
-        return SwapRedBlueSse2;
-#endif
-    return SwapRedBlueScalar;
+// A DIB section at least width x height under the buffer lock, selected into
+// the read DC; null if it cannot be made. It only grows, up to the buffer's size.
+std::uint32_t* ReadSection(HDC buffer, std::int32_t width, std::int32_t height) {
+    if (PixelState.ReadBits && width <= PixelState.ReadWidth && height <= PixelState.ReadHeight)
+        return PixelState.ReadBits;
+    if (!PixelState.ReadDC)
+        PixelState.ReadDC = CreateCompatibleDC(buffer);
+    if (!PixelState.ReadDC)
+        return nullptr;
+    const std::int32_t sectionWidth = std::max(width, PixelState.ReadWidth);
+    const std::int32_t sectionHeight = std::max(height, PixelState.ReadHeight);
+    const BITMAPINFO info = DibInfo(sectionWidth, -sectionHeight);
+    void* bits = nullptr;
+    const HBITMAP section =
+        CreateDIBSection(PixelState.ReadDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section)
+        return nullptr;
+    const HGDIOBJ previous = SelectObject(PixelState.ReadDC, section);
+    // The first time that is the DC's own stock bitmap, which stays.
+    if (PixelState.ReadSection)
+        DeleteObject(previous);
+    PixelState.ReadSection = section;
+    PixelState.ReadBits = static_cast<std::uint32_t*>(bits);
+    PixelState.ReadWidth = sectionWidth;
+    PixelState.ReadHeight = sectionHeight;
+    return PixelState.ReadBits;
 }
 
 // Fills the pixels of a block that the clip leaves out (all of them without a clip).
@@ -103,41 +118,6 @@ void FillOutside(GraphColor* pixels, std::size_t width, std::size_t rows,
         std::fill(line + left + inside, line + width, GraphNoColor);
     }
     std::fill(pixels + (top + height) * width, pixels + rows * width, GraphNoColor);
-}
-
-// Reads the clipped part of a block from the buffer into pixels (stride pixels
-// a row); false if the platform refused.
-bool ReadBlock(HDC buffer, SIZE size, const BlockClip& clip, GraphColor* pixels,
-               std::size_t stride) {
-    const auto bitmap = static_cast<HBITMAP>(GetCurrentObject(buffer, OBJ_BITMAP));
-    const auto height = static_cast<std::size_t>(clip.Height);
-    GraphColor* target = pixels + clip.First;
-    if (clip.Left == 0 && clip.Top == 0 && clip.Width == size.cx && clip.Height == size.cy &&
-        stride == static_cast<std::size_t>(size.cx)) {
-        // The whole buffer into a block just as wide: straight into the
-        // program's memory, top-down, and converted where it lies.
-        BITMAPINFO info = DibInfo(size.cx, -size.cy);
-        if (GetDIBits(buffer, bitmap, 0, static_cast<UINT>(size.cy), target, &info,
-                      DIB_RGB_COLORS) != size.cy)
-            return false;
-        SwapRedBlue(target, target, height * stride);
-        return true;
-    }
-    const auto bufferWidth = static_cast<std::size_t>(size.cx);
-    std::uint32_t* staging = Staging(bufferWidth * height);
-    if (!staging)
-        return false;
-    // Whole rows of the buffer, bottom-up: GetDIBits counts scan lines from the bottom.
-    BITMAPINFO info = DibInfo(size.cx, size.cy);
-    const auto firstScan = static_cast<UINT>(size.cy - clip.Top - clip.Height);
-    if (GetDIBits(buffer, bitmap, firstScan, static_cast<UINT>(clip.Height), staging, &info,
-                  DIB_RGB_COLORS) != clip.Height)
-        return false;
-    for (std::size_t row = 0; row < height; ++row)
-        SwapRedBlue(staging + (height - 1 - row) * bufferWidth +
-                        static_cast<std::size_t>(clip.Left),
-                    target + row * stride, static_cast<std::size_t>(clip.Width));
-    return true;
 }
 
 } // namespace
@@ -183,9 +163,12 @@ SwapFunctionList SwapFunctions() {
 
 void SwapRedBlue(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
     // Chosen on first use, not by a static initialiser: a program's static
-    // constructors may draw before this source's statics are made.
-    if (!PixelState.Swap)
-        PixelState.Swap = BestSwap();
+    // constructors may draw before this source's statics are made. The list
+    // ends with the fastest.
+    if (!PixelState.Swap) {
+        const SwapFunctionList available = SwapFunctions();
+        PixelState.Swap = available.Functions[available.Count - 1];
+    }
     PixelState.Swap(from, to, count);
 }
 
@@ -193,6 +176,62 @@ void ReleasePixelStaging() {
     std::free(PixelState.Staging);
     PixelState.Staging = nullptr;
     PixelState.Capacity = 0;
+    if (PixelState.ReadDC)
+        DeleteDC(PixelState.ReadDC);
+    if (PixelState.ReadSection)
+        DeleteObject(PixelState.ReadSection);
+    PixelState.ReadDC = nullptr;
+    PixelState.ReadSection = nullptr;
+    PixelState.ReadBits = nullptr;
+    PixelState.ReadWidth = 0;
+    PixelState.ReadHeight = 0;
+}
+
+SIZE BufferSize(HDC buffer) {
+    BITMAP bitmap{};
+    GetObjectA(GetCurrentObject(buffer, OBJ_BITMAP), sizeof(bitmap), &bitmap);
+    return SIZE{bitmap.bmWidth, bitmap.bmHeight};
+}
+
+bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride) {
+    std::uint32_t* section = ReadSection(buffer, clip.Width, clip.Height);
+    if (!section || !BitBlt(PixelState.ReadDC, 0, 0, clip.Width, clip.Height, buffer, clip.Left,
+                            clip.Top, SRCCOPY))
+        return false;
+    // The section's memory is read directly: nothing of the copy may still be queued.
+    GdiFlush();
+    const auto width = static_cast<std::size_t>(clip.Width);
+    const auto height = static_cast<std::size_t>(clip.Height);
+    const auto sectionWidth = static_cast<std::size_t>(PixelState.ReadWidth);
+    GraphColor* target = pixels + clip.First;
+    if (width == stride && width == sectionWidth) {
+        SwapRedBlue(section, target, width * height);
+        return true;
+    }
+    for (std::size_t row = 0; row < height; ++row)
+        SwapRedBlue(section + row * sectionWidth, target + row * stride, width);
+    return true;
+}
+
+void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
+                      std::size_t stride) {
+    const auto inside = static_cast<std::size_t>(clip.Width);
+    const auto rows = static_cast<std::size_t>(clip.Height);
+    std::uint32_t* staging = Staging(inside * rows);
+    if (!staging)
+        return;
+    const GraphColor* source = pixels + clip.First;
+    if (stride == inside) {
+        SwapRedBlue(source, staging, inside * rows);
+    } else {
+        for (std::size_t row = 0; row < rows; ++row)
+            SwapRedBlue(source + row * stride, staging + row * inside, inside);
+    }
+    // Top-down, and all of its rows at once: no scan-line arithmetic.
+    const BITMAPINFO info = DibInfo(clip.Width, -clip.Height);
+    SetDIBitsToDevice(buffer, clip.Left, clip.Top, static_cast<DWORD>(clip.Width),
+                      static_cast<DWORD>(clip.Height), 0, 0, 0, static_cast<UINT>(clip.Height),
+                      staging, &info, DIB_RGB_COLORS);
 }
 
 } // namespace graph::detail
@@ -202,7 +241,7 @@ using namespace graph::detail;
 GraphColor ReadPixel(std::int32_t x, std::int32_t y) {
     GraphColor colour = GraphNoColor;
     WithBuffer([&](HDC buffer) {
-        const SIZE size = BitmapSize(buffer);
+        const SIZE size = BufferSize(buffer);
         if (x >= 0 && y >= 0 && x < size.cx && y < size.cy)
             colour = GetPixel(buffer, x, y);
     });
@@ -214,29 +253,10 @@ void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width,
     if (width <= 0 || pixels.empty())
         return;
     WithBuffer([&](HDC buffer) {
-        const SIZE size = BitmapSize(buffer);
-        const std::optional<BlockClip> clip =
-            ClipBlock(x, y, width, pixels.size(), size.cx, size.cy);
-        if (!clip)
-            return;
-        const auto inside = static_cast<std::size_t>(clip->Width);
-        const auto rows = static_cast<std::size_t>(clip->Height);
-        std::uint32_t* staging = Staging(inside * rows);
-        if (!staging)
-            return;
-        const GraphColor* source = pixels.data() + clip->First;
-        const auto stride = static_cast<std::size_t>(width);
-        if (stride == inside) {
-            SwapRedBlue(source, staging, inside * rows);
-        } else {
-            for (std::size_t row = 0; row < rows; ++row)
-                SwapRedBlue(source + row * stride, staging + row * inside, inside);
-        }
-        // Top-down, and all of its rows at once: no scan-line arithmetic.
-        const BITMAPINFO info = DibInfo(clip->Width, -clip->Height);
-        SetDIBitsToDevice(buffer, clip->Left, clip->Top, static_cast<DWORD>(clip->Width),
-                          static_cast<DWORD>(clip->Height), 0, 0, 0,
-                          static_cast<UINT>(clip->Height), staging, &info, DIB_RGB_COLORS);
+        const SIZE size = BufferSize(buffer);
+        if (const std::optional<BlockClip> clip =
+                ClipBlock(x, y, width, pixels.size(), size.cx, size.cy))
+            WriteBufferBlock(buffer, *clip, pixels.data(), static_cast<std::size_t>(width));
     });
 }
 
@@ -247,10 +267,10 @@ void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<Gr
     const std::size_t rows = pixels.size() / stride;
     std::optional<BlockClip> read;
     WithBuffer([&](HDC buffer) {
-        const SIZE size = BitmapSize(buffer);
+        const SIZE size = BufferSize(buffer);
         const std::optional<BlockClip> clip =
             ClipBlock(x, y, width, pixels.size(), size.cx, size.cy);
-        if (clip && ReadBlock(buffer, size, *clip, pixels.data(), stride))
+        if (clip && ReadBufferBlock(buffer, *clip, pixels.data(), stride))
             read = clip;
     });
     FillOutside(pixels.data(), stride, rows, read);
@@ -258,7 +278,7 @@ void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<Gr
 
 void ClearGraph(GraphColor color) {
     WithBuffer([color](HDC buffer) {
-        const SIZE size = BitmapSize(buffer);
+        const SIZE size = BufferSize(buffer);
         const HBRUSH brush = CreateSolidBrush(color);
         if (!brush)
             return;

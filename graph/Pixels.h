@@ -36,15 +36,35 @@ struct SwapFunctionList {
     std::size_t Count;
 };
 SwapFunctionList SwapFunctions();
-// The blocks' staging memory and the swap this processor runs best, used under
-// the buffer lock. No constructor: usable from any static constructor.
+// The blocks' staging memory, the DIB section that reads go through and the
+// swap this processor runs best, used under the buffer lock. No constructor:
+// usable from any static constructor.
 struct TPixelState {
     std::uint32_t* Staging;
     std::size_t Capacity; // in pixels
     SwapFunction Swap;    // chosen on first use
+    // A top-down 32-bit DIB section selected into ReadDC, as large as the
+    // largest read so far; its rows are ReadWidth pixels apart.
+    HDC ReadDC;
+    HBITMAP ReadSection;
+    std::uint32_t* ReadBits;
+    std::int32_t ReadWidth;
+    std::int32_t ReadHeight;
 };
 extern TPixelState PixelState;
-// Frees the staging memory (back buffer source, with the buffer).
+// Frees the staging memory and the read section (back buffer source, with the buffer).
 void ReleasePixelStaging();
+
+// The block path's entry points for the other sources that move pixels. Each
+// runs under the buffer lock, on the buffer that WithBuffer gives.
+
+// The buffer's size in pixels.
+SIZE BufferSize(HDC buffer);
+// Reads the clip's rectangle, which lies in the buffer, into the block pixels
+// (stride pixels a row), from pixel clip.First on; false if the platform refused.
+bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride);
+// Writes the block's pixels from clip.First on into the clip's rectangle, as DrawPixels does.
+void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
+                      std::size_t stride);
 
 } // namespace graph::detail

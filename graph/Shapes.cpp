@@ -190,7 +190,3 @@ void DrawPolyline(std::span<const GraphPoint> points) {
 void DrawPolyline(std::initializer_list<GraphPoint> points) {
     DrawPolyline(std::span<const GraphPoint>(points.begin(), points.size()));
 }
-
-void FillArea(std::int32_t x, std::int32_t y, GraphColor border) {
-    WithBuffer([&](HDC buffer) { FloodFill(buffer, x, y, border); });
-}
