@@ -259,3 +259,186 @@ TEST(ReplacedObjects, ManyChangesInARowStillDrawRight) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace drawingtest;
+using graphtest::BufferMatches;
+using graphtest::FreshBuffer;
+using graphtest::ReferenceDC;
+
+// What a pen of either kind says of itself.
+struct PenFacts {
+    DWORD type;
+    DWORD style;
+    DWORD width;
+    COLORREF colour;
+};
+
+PenFacts Facts(HGDIOBJ pen) {
+    if (GetObjectType(pen) == OBJ_EXTPEN) {
+        EXTLOGPEN record{};
+        GetObjectA(pen, sizeof(record), &record);
+        return {OBJ_EXTPEN, record.elpPenStyle, record.elpWidth, record.elpColor};
+    }
+    LOGPEN record{};
+    GetObjectA(pen, sizeof(record), &record);
+    return {OBJ_PEN, record.lopnStyle, static_cast<DWORD>(record.lopnWidth.x), record.lopnColor};
+}
+
+HPEN WidePen(DWORD style, DWORD width, COLORREF colour) {
+    const LOGBRUSH brush{BS_SOLID, colour, 0};
+    return ExtCreatePen(PS_GEOMETRIC | style | PS_ENDCAP_ROUND | PS_JOIN_ROUND, width, &brush, 0,
+                        nullptr);
+}
+
+struct PenWidthCase {
+    const char* name;
+    void (*library)();
+    // The platform pen the calls must have made.
+    HPEN (*reference)();
+};
+
+const PenWidthCase penWidthCases[] = {
+    {"WideSolid",
+     [] {
+         SetPenColor(Red);
+         SetPenWidth(7);
+     },
+     [] { return WidePen(PS_SOLID, 7, Red); }},
+    {"WideDashStaysDashed",
+     [] {
+         SetPenStyle(PS_DASH);
+         SetPenColor(Blue);
+         SetPenWidth(5);
+     },
+     [] { return WidePen(PS_DASH, 5, Blue); }},
+    {"ColourOfAWidePenKeepsItsWidthStyleEndsAndJoins",
+     [] {
+         SetPenStyle(PS_DOT);
+         SetPenWidth(4);
+         SetPenColor(Green);
+     },
+     [] { return WidePen(PS_DOT, 4, Green); }},
+    {"WidthAgainKeepsStyleAndColour",
+     [] {
+         SetPenStyle(PS_DASHDOT);
+         SetPenColor(Red);
+         SetPenWidth(3);
+         SetPenWidth(9);
+     },
+     [] { return WidePen(PS_DASHDOT, 9, Red); }},
+    {"StyleAfterWidthAndColourIsCosmeticInThatColour",
+     [] {
+         SetPenColor(Red);
+         SetPenWidth(6);
+         SetPenColor(Blue);
+         SetPenStyle(PS_DOT);
+     },
+     [] { return Pen(PS_DOT, 1, Blue); }},
+    {"WidthOneIsTheCosmeticPen",
+     [] {
+         SetPenStyle(PS_DASH);
+         SetPenColor(Red);
+         SetPenWidth(8);
+         SetPenWidth(1);
+     },
+     [] { return Pen(PS_DASH, 1, Red); }},
+    {"WidthBelowOneIsOne",
+     [] {
+         SetPenColor(Green);
+         SetPenWidth(5);
+         SetPenWidth(0);
+     },
+     [] { return Pen(PS_SOLID, 1, Green); }},
+    {"NegativeWidthIsOne",
+     [] {
+         SetPenStyle(PS_DOT);
+         SetPenWidth(INT32_MIN);
+     },
+     [] { return Pen(PS_DOT, 1, Black); }},
+};
+
+void PrintTo(const PenWidthCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PenWidth : public ::testing::TestWithParam<PenWidthCase> {
+  protected:
+    void SetUp() override { FreshBuffer(640, 480, Grey); }
+
+    ReferenceDC reference{640, 480, Grey};
+};
+
+// Lines at every slope, a polyline with sharp turns, outlines and a pie show
+// the width, the dashes, the round ends and the joins.
+TEST_P(PenWidth, DrawsAsThePlatformPen) {
+    const PenWidthCase& c = GetParam();
+    c.library();
+    Use(reference.dc(), c.reference());
+
+    const PenFacts actual = Facts(BufferObject(OBJ_PEN));
+    const PenFacts expected = Facts(GetCurrentObject(reference.dc(), OBJ_PEN));
+    EXPECT_EQ(actual.type, expected.type);
+    EXPECT_EQ(actual.style, expected.style);
+    EXPECT_EQ(actual.width, expected.width);
+    EXPECT_EQ(actual.colour, expected.colour);
+
+    DrawLine(20, 20, 300, 20);
+    DrawLine(20, 40, 300, 200);
+    DrawLine(320, 20, 330, 460);
+    DrawPolyline({{360, 40}, {600, 60}, {380, 120}, {620, 200}});
+    DrawRectangle(40, 240, 300, 440);
+    DrawEllipse(480, 340, 120, 80);
+    DrawPie(170, 340, 60, 60, 0, HalfPi);
+    const HDC dc = reference.dc();
+    const POINT turns[] = {{360, 40}, {600, 60}, {380, 120}, {620, 200}};
+    MoveToEx(dc, 20, 20, nullptr);
+    LineTo(dc, 300, 20);
+    MoveToEx(dc, 20, 40, nullptr);
+    LineTo(dc, 300, 200);
+    MoveToEx(dc, 320, 20, nullptr);
+    LineTo(dc, 330, 460);
+    MoveToEx(dc, 0, 0, nullptr);
+    Polyline(dc, turns, 4);
+    Rectangle(dc, 40, 240, 300, 440);
+    Ellipse(dc, 360, 260, 600, 420);
+    Pie(dc, 110, 280, 230, 400, 230, 340, 170, 280);
+    EXPECT_TRUE(BufferMatches(dc));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PenWidth, ::testing::ValuesIn(penWidthCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A dashed pen wider than 1 keeps gaps of the background along its line,
+// where CreatePen would have drawn it solid.
+TEST(PenWidth, WideDashedLineHasGaps) {
+    FreshBuffer(640, 480, Grey);
+    SetBrushColor(Yellow);
+    SetPenStyle(PS_DASH);
+    SetPenColor(Red);
+    SetPenWidth(5);
+    DrawLine(10, 100, 630, 100);
+    int dashes = 0, gaps = 0;
+    for (int x = 20; x < 620; ++x) {
+        const COLORREF pixel = graphtest::BufferPixel(x, 100);
+        dashes += pixel == Red;
+        gaps += pixel != Red;
+    }
+    EXPECT_GT(dashes, 100);
+    EXPECT_GT(gaps, 100);
+}
+
+TEST(PenWidth, ReplacedPensOfBothKindsAreDeleted) {
+    FreshBuffer();
+    SetPenColor(Red);
+    for (const std::int32_t width : {6, 1, 9, 9}) {
+        const HGDIOBJ old = BufferObject(OBJ_PEN);
+        SetPenWidth(width);
+        EXPECT_EQ(GetObjectType(old), 0u) << "width " << width;
+        EXPECT_EQ(GetObjectType(BufferObject(OBJ_PEN)),
+                  static_cast<DWORD>(width > 1 ? OBJ_EXTPEN : OBJ_PEN));
+    }
+}
+
+} // namespace

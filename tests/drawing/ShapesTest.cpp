@@ -282,6 +282,66 @@ const ShapeCase fillCases[] = {
          FillArea(400, 50, Blue);
      },
      [](HDC dc) { FrameAndRedBrush(dc); }, true},
+    // Only the low three bytes name the border colour.
+    {"BorderColourHighByteIgnored",
+     [] {
+         FrameAndRedBrush();
+         FillArea(200, 200, Blue | 0x01000000);
+     },
+     [](HDC dc) {
+         FrameAndRedBrush(dc);
+         FloodFill(dc, 200, 200, Blue);
+     },
+     true},
+    // Pixels of other colours inside are filled over; only the border stops the fill.
+    {"OverOtherColoursUpToTheBorder",
+     [] {
+         FrameAndRedBrush();
+         SetPenColor(Green);
+         DrawLine(150, 150, 260, 230);
+         DrawPixel(200, 201, Yellow);
+         FillArea(200, 200, Blue);
+     },
+     [](HDC dc) {
+         FrameAndRedBrush(dc);
+         Use(dc, Pen(PS_SOLID, 1, Green));
+         MoveToEx(dc, 150, 150, nullptr);
+         LineTo(dc, 260, 230);
+         SetPixel(dc, 200, 201, Yellow);
+         FloodFill(dc, 200, 200, Blue);
+     },
+     true},
+    // A brush colour naming a palette entry fills with that entry, as the
+    // platform's brush paints it.
+    {"BrushColourAsThePlatformPaintsIt",
+     [] {
+         FrameAndRedBrush();
+         SetBrushColor(0x01000003);
+         FillArea(200, 200, Blue);
+     },
+     [](HDC dc) {
+         FrameAndRedBrush(dc);
+         Use(dc, Brush(BS_SOLID, 0x01000003));
+         SetBkColor(dc, 0x01000003);
+         FloodFill(dc, 200, 200, Blue);
+     },
+     true},
+    // The platform's null brush changes no pixel.
+    {"HollowBrushFillsNothing",
+     [] {
+         FrameAndRedBrush();
+         SetHollowBrush();
+         FillArea(200, 200, Blue);
+         FillArea(0, 479, Blue);
+     },
+     [](HDC dc) {
+         FrameAndRedBrush(dc);
+         Use(dc, GetStockObject(NULL_BRUSH));
+         SetBkMode(dc, TRANSPARENT);
+         FloodFill(dc, 200, 200, Blue);
+         FloodFill(dc, 0, 479, Blue);
+     },
+     true},
     {"OutsideTheBufferFillsNothing",
      [] {
          SetBrushColor(Red);
