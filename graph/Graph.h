@@ -248,7 +248,8 @@ void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<Gr
 void ClearGraph(GraphColor color);
 
 // ---------------------------------------------------------------------------
-// Text
+// Text. A text of more than INT32_MAX bytes, ANSI or UTF-8, draws nothing and
+// measures 0 x 0; a width beyond INT32_MAX pixels measures INT32_MAX.
 // ---------------------------------------------------------------------------
 
 // Colour of the characters.

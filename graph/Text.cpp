@@ -4,7 +4,7 @@
 #include "Text.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -16,18 +16,51 @@ std::string_view Bytes(std::u8string_view text) {
     return {reinterpret_cast<const char*>(text.data()), text.size()};
 }
 
-int ClampedLength(std::size_t size) {
-    return static_cast<int>(std::min<std::size_t>(size, INT_MAX));
+// The platform counts characters in an int: a longer text is refused whole
+// rather than cut, for ANSI and UTF-8 texts alike.
+bool UsableLength(std::size_t size) {
+    return size <= static_cast<std::size_t>(INT32_MAX);
+}
+
+// The platform sums a text's width in 32 bits, and wraps. A text that could
+// pass half of INT32_MAX at its font's widest character is measured in pieces
+// that cannot, summed in 64 bits; a piece of UTF-16 never ends between the two
+// halves of a surrogate pair, which measure as one character.
+template <class Char, class Call>
+SIZE MeasureInPieces(HDC buffer, const Char* text, std::size_t length, Call measure) {
+    TEXTMETRICA metrics{};
+    if (!GetTextMetricsA(buffer, &metrics))
+        return SIZE{};
+    const std::size_t piece = std::max<std::size_t>(
+        1, (INT32_MAX / 2) / static_cast<std::size_t>(std::max<LONG>(metrics.tmMaxCharWidth, 1)));
+    std::int64_t width = 0;
+    LONG height = 0;
+    std::size_t done = 0;
+    do {
+        std::size_t count = std::min(piece, length - done);
+        if constexpr (sizeof(Char) == sizeof(wchar_t)) {
+            if (count > 1 && done + count < length && IS_LOW_SURROGATE(text[done + count]))
+                --count;
+        }
+        SIZE size{};
+        if (!measure(buffer, text + done, static_cast<int>(count), &size))
+            return SIZE{};
+        width += size.cx;
+        height = std::max(height, size.cy);
+        done += count;
+    } while (done < length);
+    return SIZE{static_cast<LONG>(std::min<std::int64_t>(width, INT32_MAX)), height};
 }
 
 // The extent of text in the buffer's current font; 0 x 0 without a buffer.
 SIZE Extent(std::string_view text) {
     SIZE size{};
+    if (!UsableLength(text.size()))
+        return size;
     // An empty view may have no data; the platform still gets a valid pointer.
     const char* const data = text.empty() ? "" : text.data();
     WithBuffer([&](HDC buffer) {
-        if (!GetTextExtentPoint32A(buffer, data, ClampedLength(text.size()), &size))
-            size = SIZE{};
+        size = MeasureInPieces(buffer, data, text.size(), GetTextExtentPoint32A);
     });
     return size;
 }
@@ -38,8 +71,8 @@ SIZE Extent(std::u8string_view text) {
     if (!wide)
         return size;
     WithBuffer([&](HDC buffer) {
-        if (!GetTextExtentPoint32W(buffer, wide->Chars.get(), wide->Length, &size))
-            size = SIZE{};
+        size = MeasureInPieces(buffer, wide->Chars.get(), static_cast<std::size_t>(wide->Length),
+                               GetTextExtentPoint32W);
     });
     return size;
 }
@@ -47,7 +80,7 @@ SIZE Extent(std::u8string_view text) {
 } // namespace
 
 std::optional<WideText> ToWide(UINT codePage, DWORD flags, std::string_view text) {
-    if (text.size() > INT_MAX)
+    if (!UsableLength(text.size()))
         return std::nullopt;
     const int bytes = static_cast<int>(text.size());
     WideText wide;
@@ -109,9 +142,9 @@ void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight,
 }
 
 void WriteText(std::int32_t x, std::int32_t y, std::string_view text) {
-    if (text.empty())
+    if (text.empty() || !UsableLength(text.size()))
         return;
-    const int length = ClampedLength(text.size());
+    const int length = static_cast<int>(text.size());
     WithBuffer([&](HDC buffer) { TextOutA(buffer, x, y, text.data(), length); });
 }
 

@@ -15,7 +15,7 @@ struct WideText {
     int Length = 0;
 };
 // Converts text in codePage with flags; empty if the conversion fails, the text
-// is longer than INT_MAX bytes, or memory runs out.
+// is longer than INT32_MAX bytes, or memory runs out.
 std::optional<WideText> ToWide(UINT codePage, DWORD flags, std::string_view text);
 LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                      bool underline, bool strikeOut, std::int32_t escapement);

@@ -381,3 +381,101 @@ TEST(NoBuffer, TextMeasuresZeroAndDrawsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace drawingtest;
+using graphtest::BufferMatches;
+using graphtest::FreshBuffer;
+using graphtest::ReferenceDC;
+
+// The platform's extent of a short text in the buffer's current font.
+SIZE PlatformExtent(const char* text) {
+    BufferGuard guard;
+    SIZE size{};
+    GetTextExtentPoint32A(GraphState.BufferDC, text, lstrlenA(text), &size);
+    return size;
+}
+
+SIZE PlatformExtent(const wchar_t* text) {
+    BufferGuard guard;
+    SIZE size{};
+    GetTextExtentPoint32W(GraphState.BufferDC, text, lstrlenW(text), &size);
+    return size;
+}
+
+std::string Repeated(const char* unit, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += unit;
+    return text;
+}
+
+// Texts whose width at the font's widest character passes INT32_MAX, where
+// one platform call would wrap: measured exactly below INT32_MAX and as
+// INT32_MAX above, in a font 2000 pixels high.
+TEST(TextMeasure, LongTextsAddUpIn64BitsAndStopAtInt32Max) {
+    FreshBuffer();
+    SelectFont("Arial", 2000, 400, false, false, false, 0);
+    const SIZE w = PlatformExtent("W");
+    const SIZE pair = PlatformExtent("Wi");
+    ASSERT_GT(w.cx, 1000);
+
+    // Two million W: about 3.7e9 pixels, which the platform wraps.
+    const std::string many(2'000'000, 'W');
+    EXPECT_EQ(TextWidth(many), INT32_MAX);
+    EXPECT_EQ(TextHeight(many), w.cy);
+
+    // Just below INT32_MAX, of two different widths.
+    const std::size_t pairs = static_cast<std::size_t>(INT32_MAX / pair.cx) - 1;
+    const std::string below = Repeated("Wi", pairs);
+    EXPECT_EQ(TextWidth(below), static_cast<std::int64_t>(pairs) * pair.cx);
+    EXPECT_EQ(TextHeight(below), pair.cy);
+    EXPECT_EQ(
+        TextWidth(std::u8string_view(reinterpret_cast<const char8_t*>(below.data()), below.size())),
+        static_cast<std::int64_t>(pairs) * pair.cx);
+}
+
+// UTF-8 texts are measured in pieces of UTF-16 too: exactly below INT32_MAX,
+// with characters outside the basic plane (two UTF-16 units each) and one in
+// front to shift where the pieces end, and as INT32_MAX above.
+TEST(TextMeasure, LongUtf8TextsAddUpIn64BitsAndStopAtInt32Max) {
+    FreshBuffer();
+    SelectFont("Arial", 2000, 400, false, false, false, 0);
+    const SIZE face = PlatformExtent(L"\U0001F600");
+    const SIZE a = PlatformExtent(L"a");
+    ASSERT_GT(face.cx, 0);
+    const std::size_t count = static_cast<std::size_t>((INT32_MAX - a.cx) / face.cx) - 1;
+    const std::string faces = Repeated("\xF0\x9F\x98\x80", count);
+    const auto utf8 = [](const std::string& text) {
+        return std::u8string_view(reinterpret_cast<const char8_t*>(text.data()), text.size());
+    };
+    EXPECT_EQ(TextWidth(utf8(faces)), static_cast<std::int64_t>(count) * face.cx);
+    EXPECT_EQ(TextWidth(utf8("a" + faces)), static_cast<std::int64_t>(count) * face.cx + a.cx);
+    EXPECT_EQ(TextWidth(utf8(faces + faces)), INT32_MAX);
+    EXPECT_EQ(TextHeight(utf8(faces + faces)), face.cy);
+}
+
+// One rule for both kinds of text: more bytes than INT32_MAX are refused
+// whole. The bytes are reserved but inaccessible, so any read of them crashes.
+TEST(LongText, OverInt32MaxBytesDrawsNothingAndMeasuresZero) {
+    if constexpr (sizeof(void*) < 8)
+        GTEST_SKIP() << "a 32-bit process has no room for such a text";
+    const std::size_t size = std::size_t{INT32_MAX} + 1;
+    void* const reserved = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_NE(reserved, nullptr);
+    const std::string_view ansi(static_cast<const char*>(reserved), size);
+    const std::u8string_view utf8(static_cast<const char8_t*>(reserved), size);
+    FreshBuffer();
+    EXPECT_EQ(TextWidth(ansi), 0);
+    EXPECT_EQ(TextHeight(ansi), 0);
+    EXPECT_EQ(TextWidth(utf8), 0);
+    EXPECT_EQ(TextHeight(utf8), 0);
+    WriteText(0, 0, ansi);
+    WriteText(0, 0, utf8);
+    ReferenceDC untouched;
+    EXPECT_TRUE(BufferMatches(untouched.dc()));
+    VirtualFree(reserved, 0, MEM_RELEASE);
+}
+
+} // namespace
