@@ -233,6 +233,26 @@ void MeasureAttributes() {
             pen.lopnColor = Colour(i);
             DeleteObject(SelectObject(raw, CreatePenIndirect(&pen)));
         });
+    // A pen wider than 1 is a geometric pen, read as an EXTLOGPEN and remade
+    // with ExtCreatePen.
+    SetPenStyle(PS_DASH);
+    SetPenWidth(5);
+    const LOGBRUSH solid{BS_SOLID, 0, 0};
+    DeleteObject(
+        SelectObject(raw, ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 5,
+                                       &solid, 0, nullptr)));
+    Measure(
+        "SetPenColor wide / read-ExtCreatePen-select-delete", 1.05, 5000,
+        [](int i) { SetPenColor(Colour(i)); },
+        [raw](int i) {
+            EXTLOGPEN pen{};
+            GetObjectA(GetCurrentObject(raw, OBJ_PEN), sizeof(pen), &pen);
+            const LOGBRUSH brush{BS_SOLID, Colour(i), 0};
+            DeleteObject(
+                SelectObject(raw, ExtCreatePen(pen.elpPenStyle, pen.elpWidth, &brush, 0, nullptr)));
+        });
+    SetPenStyle(PS_SOLID);
+    DeleteObject(SelectObject(raw, GetStockObject(BLACK_PEN)));
     Measure(
         "SetBrushColor / read-create-select-delete", 1.05, 5000,
         [](int i) { SetBrushColor(Colour(i)); },

@@ -10,6 +10,8 @@
 
 namespace graph::detail {
 
+TTextState TextState;
+
 namespace {
 
 std::string_view Bytes(std::u8string_view text) {
@@ -22,17 +24,30 @@ bool UsableLength(std::size_t size) {
     return size <= static_cast<std::size_t>(INT32_MAX);
 }
 
+// The widest character of the buffer's current font. GetTextMetrics costs
+// more than measuring a short text, so the answer is kept with the font it is
+// for. SelectFont forgets it, since a new font may get a deleted one's handle;
+// any other font the buffer holds is the stock one.
+LONG MaxCharWidth(HDC buffer) {
+    const HGDIOBJ font = GetCurrentObject(buffer, OBJ_FONT);
+    if (font != TextState.MeasuredFont) {
+        TEXTMETRICA metrics{};
+        if (!GetTextMetricsA(buffer, &metrics))
+            return 0;
+        TextState.MeasuredFont = font;
+        TextState.MaxCharWidth = metrics.tmMaxCharWidth;
+    }
+    return TextState.MaxCharWidth;
+}
+
 // The platform sums a text's width in 32 bits, and wraps. A text that could
 // pass half of INT32_MAX at its font's widest character is measured in pieces
-// that cannot, summed in 64 bits; a piece of UTF-16 never ends between the two
-// halves of a surrogate pair, which measure as one character.
+// that cannot, summed in 64 bits. A piece of UTF-16 never ends between the two
+// halves of a surrogate pair: no piece hands the platform half a character.
 template <class Char, class Call>
 SIZE MeasureInPieces(HDC buffer, const Char* text, std::size_t length, Call measure) {
-    TEXTMETRICA metrics{};
-    if (!GetTextMetricsA(buffer, &metrics))
-        return SIZE{};
     const std::size_t piece = std::max<std::size_t>(
-        1, (INT32_MAX / 2) / static_cast<std::size_t>(std::max<LONG>(metrics.tmMaxCharWidth, 1)));
+        1, (INT32_MAX / 2) / static_cast<std::size_t>(std::max<LONG>(MaxCharWidth(buffer), 1)));
     std::int64_t width = 0;
     LONG height = 0;
     std::size_t done = 0;
@@ -136,8 +151,10 @@ void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight,
             FontRequest(name, height, weight, italic, underline, strikeOut, escapement);
         const HFONT font = CreateFontIndirectA(&request);
         // A program choosing fonts in a loop would otherwise run out of GDI handles.
-        if (font)
+        if (font) {
             DeleteObject(SelectObject(buffer, font));
+            TextState.MeasuredFont = nullptr;
+        }
     });
 }
 

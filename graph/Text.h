@@ -17,6 +17,13 @@ struct WideText {
 // Converts text in codePage with flags; empty if the conversion fails, the text
 // is longer than INT32_MAX bytes, or memory runs out.
 std::optional<WideText> ToWide(UINT codePage, DWORD flags, std::string_view text);
+// What text measuring keeps between calls, under the buffer lock. No
+// constructor: usable from any static constructor.
+struct TTextState {
+    HGDIOBJ MeasuredFont; // the font MaxCharWidth belongs to
+    LONG MaxCharWidth;
+};
+extern TTextState TextState;
 LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                      bool underline, bool strikeOut, std::int32_t escapement);
 
