@@ -46,6 +46,17 @@ const Case Cases[] = {
              x += 30;
          }
      }},
+    {"SetPenWidth",
+     [] {
+         SetPenColor(0xC00000);
+         for (std::int32_t i = 0; i < 5; ++i) {
+             SetPenWidth(1 + 2 * i);
+             DrawLine(12, 14 + 22 * i, 84, 20 + 22 * i);
+         }
+         SetPenStyle(1);
+         SetPenWidth(5);
+         DrawPolyline({{100, 100}, {112, 20}, {128, 100}, {144, 20}});
+     }},
     {"SetSolidBrush",
      [] {
          DrawLine(0, 0, 160, 120);

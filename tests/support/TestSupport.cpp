@@ -59,10 +59,14 @@ std::vector<std::uint32_t> Pixels(HDC dc) {
     BITMAPINFO info = DibInfo(size.bmWidth, -size.bmHeight);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.bmWidth) *
                                       static_cast<std::size_t>(size.bmHeight));
-    // GetDIBits wants the bitmap not selected only on some drivers; it works
-    // selected on Wine and Windows for memory DCs.
+    // GetDIBits must not be given a bitmap selected into a device context:
+    // a placeholder stands in for it during the read.
+    const HBITMAP placeholder = CreateBitmap(1, 1, 1, 1, nullptr);
+    SelectObject(dc, placeholder);
     GetDIBits(dc, static_cast<HBITMAP>(bitmap), 0, static_cast<UINT>(size.bmHeight), pixels.data(),
               &info, DIB_RGB_COLORS);
+    SelectObject(dc, bitmap);
+    DeleteObject(placeholder);
     for (std::uint32_t& p : pixels)
         p &= 0xFFFFFF;
     return pixels;
