@@ -321,6 +321,22 @@ void MeasurePixels() {
             GetDIBits(raw, bitmap, 0, Height, staging.data(), &info, DIB_RGB_COLORS);
             RawConvert(staging.data(), read.data(), read.size());
         });
+    // A narrow block is copied alone; GetDIBits, given the bitmap deselected
+    // as it must be, can only give whole rows.
+    std::vector<GraphColor> column(8 * Height);
+    const HBITMAP placeholder = CreateBitmap(1, 1, 1, 1, nullptr);
+    Measure(
+        "ReadPixels 8x480 / deselect+GetDIBits of its rows+byte swap", 0, 200,
+        [&](int) { ReadPixels(300, 0, 8, column); },
+        [&](int) {
+            const HGDIOBJ bitmap = SelectObject(raw, placeholder);
+            GetDIBits(raw, static_cast<HBITMAP>(bitmap), 0, Height, staging.data(), &info,
+                      DIB_RGB_COLORS);
+            SelectObject(raw, bitmap);
+            for (int row = 0; row < Height; ++row)
+                RawConvert(staging.data() + row * Width + 300, column.data() + row * 8, 8);
+        });
+    DeleteObject(placeholder);
     Measure(
         "ClearGraph / CreateSolidBrush+FillRect+DeleteObject", 1.10, 100,
         [](int i) { ClearGraph(Colour(i)); },

@@ -217,7 +217,8 @@ void DrawPolygon(std::initializer_list<GraphPoint> points);
 void DrawPolyline(std::span<const GraphPoint> points);
 // Connected lines from a braced list of points.
 void DrawPolyline(std::initializer_list<GraphPoint> points);
-// Fills with the brush outward from (x,y) up to the border colour.
+// Fills with the solid brush outward from (x,y), 4-connected, up to the border
+// colour (its high byte ignored); a hollow brush fills nothing.
 void FillArea(std::int32_t x, std::int32_t y, GraphColor border);
 
 // ---------------------------------------------------------------------------

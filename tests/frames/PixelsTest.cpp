@@ -148,6 +148,27 @@ TEST_P(Blocks, DrawLikeSetPixelAndReadLikeGetPixel) {
 INSTANTIATE_TEST_SUITE_P(Cases, Blocks, ::testing::ValuesIn(blockCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Reads go through memory kept from one read to the next, as large as the
+// largest so far: wide, narrow, tall and short blocks in turn, each read
+// like GetPixel whatever the reads before it were.
+TEST(Blocks, ReadsOfEveryShapeInTurnReadLikeGetPixel) {
+    FreshBuffer();
+    ReferenceDC reference;
+    WithBuffer(DrawCells);
+    DrawCells(reference.dc());
+    const BlockCase reads[] = {
+        {"Narrow", 13, 20, 7, 7 * 300},   {"Whole", 0, 0, Width, Width * Height},
+        {"Column", 333, 0, 1, Height},    {"Row", 0, 479, Width, Width},
+        {"Small", 600, 400, 30, 30 * 50}, {"WholeAgain", 0, 0, Width, Width * Height},
+        {"Wider", -5, 100, 650, 650 * 3},
+    };
+    for (const BlockCase& c : reads) {
+        std::vector<GraphColor> read(c.count, Untouched);
+        ReadPixels(c.x, c.y, c.width, read);
+        EXPECT_TRUE(SameColours(read, ReferenceRead(reference.dc(), c))) << c.name;
+    }
+}
+
 TEST(Blocks, RoundTripGivesTheColoursBackWithoutTheHighByte) {
     FreshBuffer();
     const std::vector<GraphColor> pixels = Block(123 * 77);
