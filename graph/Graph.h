@@ -24,6 +24,13 @@
 // pixels, origin top-left, y downward. Angles are radians, counterclockwise.
 #pragma once
 
+// Graph's declarations use std::span and char8_t: without them, one message
+// says why instead of a page of errors from the lines below.
+#include <version>
+#if !defined(__cpp_lib_span) || !defined(__cpp_char8_t)
+#error "Graph needs C++20 (-std=c++20)"
+#else
+
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -274,3 +281,5 @@ std::int32_t TextHeight(std::u8string_view text);
 bool SaveGraph(std::string_view path);
 // Writes the back buffer as .png or .bmp (UTF-8 path), replacing the file; true if all written.
 bool SaveGraph(std::u8string_view path);
+
+#endif
