@@ -25,11 +25,12 @@ function(run step)
     set(run_output "${output}" PARENT_SCOPE)
 endfunction()
 
-# A build step whose output must hold no warning, such as the linker's
-# ".rsrc merge failure: duplicate leaf" for two version resources.
+# A build step whose output must hold no warning, and no message of the
+# linker's, such as ".rsrc merge failure: duplicate leaf" for two version
+# resources.
 function(run_quietly step)
     run("${step}" ${ARGN})
-    if(run_output MATCHES "[Ww]arning")
+    if(run_output MATCHES "[Ww]arning|ld: ")
         message(FATAL_ERROR "${step} warned:\n${run_output}")
     endif()
 endfunction()
