@@ -5,6 +5,7 @@
 // memory device context of the same size and format. Library and raw batches
 // alternate, so drift in the machine's speed hits both alike.
 #include "GraphState.h"
+#include "Frames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+using namespace graph::detail;
 
 namespace {
 

@@ -2,11 +2,14 @@
 // are encoded and written to a new file beside the target, which then replaces
 // the target in one rename. A failure at any step deletes the new file, so
 // nothing partial is ever left and an existing file stays as it was.
-#include "GraphState.h"
+#include "Files.h"
+
+#include "Text.h"
 
 #include <exception>
 #include <vector>
 
+namespace graph::detail {
 namespace {
 
 struct Picture {
@@ -149,6 +152,10 @@ std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
         return PictureFormat::Bmp;
     return std::nullopt;
 }
+
+} // namespace graph::detail
+
+using namespace graph::detail;
 
 // Running out of memory for the picture is one more way for a save to fail.
 bool SaveGraph(std::string_view path) {

@@ -16,6 +16,8 @@
 
 #include <climits>
 
+namespace graph::detail {
+
 bool EncodePicture(PictureFormat format, int width, int height, const unsigned char* rgb,
                    PictureSink sink, void* context) {
     constexpr int components = 3;
@@ -29,3 +31,5 @@ bool EncodePicture(PictureFormat format, int width, int height, const unsigned c
                                       width * components) != 0;
     return stbi_write_bmp_to_func(sink, context, width, height, components, rgb) != 0;
 }
+
+} // namespace graph::detail

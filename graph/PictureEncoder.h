@@ -3,6 +3,8 @@
 // encodes: the caller decides where the bytes go.
 #pragma once
 
+namespace graph::detail {
+
 enum class PictureFormat { Png, Bmp };
 
 // Receives the encoded file piece by piece, in order (the encoder's own
@@ -13,3 +15,5 @@ using PictureSink = void (*)(void* context, void* data, int size);
 // down without padding; false when the encoder refuses the picture.
 bool EncodePicture(PictureFormat format, int width, int height, const unsigned char* rgb,
                    PictureSink sink, void* context);
+
+} // namespace graph::detail

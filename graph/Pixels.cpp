@@ -8,7 +8,7 @@
 // but Wine converts such DIBs one pixel at a time, 10 to 20 times slower.
 // The staging buffer is only touched under the buffer lock and goes with the
 // buffer when the window ends.
-#include "GraphState.h"
+#include "Pixels.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +17,8 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+namespace graph::detail {
 
 TPixelState PixelState;
 
@@ -192,6 +194,10 @@ void ReleasePixelStaging() {
     PixelState.Staging = nullptr;
     PixelState.Capacity = 0;
 }
+
+} // namespace graph::detail
+
+using namespace graph::detail;
 
 GraphColor ReadPixel(std::int32_t x, std::int32_t y) {
     GraphColor colour = GraphNoColor;

@@ -2,6 +2,7 @@
 // refuses or fails, and what it replaces. What the files decode to is
 // checked by decode.sh with ImageMagick.
 #include "TestSupport.h"
+#include "Files.h"
 
 #include <algorithm>
 #include <optional>
