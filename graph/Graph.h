@@ -56,7 +56,7 @@ void Refresh();
 std::int32_t GraphWidth();
 // Current client height in pixels, 0 without a window.
 std::int32_t GraphHeight();
-// True while the window exists; false once it was closed, or if it never was.
+// True while the window exists; false once closed (Alt+F4, or from outside), or if it never was.
 bool GraphOpen();
 
 // ---------------------------------------------------------------------------
@@ -260,15 +260,15 @@ void SetFontColor(GraphColor color);
 // New current font (face cut to 31 chars, escapement in tenths of a degree).
 void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                 bool underline, bool strikeOut, std::int32_t escapement);
-// Text with its top-left at (x,y); NULs inside are drawn too.
+// Text on one line, top-left at (x,y); NUL, \n and \t are drawn as characters, most fonts' boxes.
 void WriteText(std::int32_t x, std::int32_t y, std::string_view text);
-// UTF-8 text as Unicode (ill-formed bytes become U+FFFD); NULs drawn too.
+// UTF-8 text as Unicode (ill-formed bytes become U+FFFD); one line, as above.
 void WriteText(std::int32_t x, std::int32_t y, std::u8string_view text);
 // Width in pixels of the text in the current font; 0 without a buffer.
 std::int32_t TextWidth(std::string_view text);
 // Width in pixels of the UTF-8 text in the current font; 0 without a buffer.
 std::int32_t TextWidth(std::u8string_view text);
-// Height in pixels of the text in the current font; 0 without a buffer.
+// Height in pixels of the text in the current font, one line ("a\nb" too); 0 without a buffer.
 std::int32_t TextHeight(std::string_view text);
 // Height in pixels of the UTF-8 text in the current font; 0 without a buffer.
 std::int32_t TextHeight(std::u8string_view text);
