@@ -168,6 +168,15 @@ foreach(static OFF ON)
         "Graph consumer with its own version")
 endforeach()
 
+# graph.pc's own example line names this build's compiler, and no other.
+file(READ ${prefix}/lib/pkgconfig/graph.pc pc)
+get_filename_component(compiler_name ${COMPILER} NAME)
+string(REGEX MATCHALL "[a-z0-9_]+-w64-mingw32-g\\+\\+[a-z-]*" named "${pc}")
+list(REMOVE_DUPLICATES named)
+if(NOT named STREQUAL compiler_name)
+    message(FATAL_ERROR "graph.pc names the compilers '${named}', not ${compiler_name}:\n${pc}")
+endif()
+
 # The one-line builds of the README, through a shell as a user types them: a
 # console program, and with -mwindows one without a console window.
 set(one_line ${WORK_DIR}/one-line)
