@@ -50,10 +50,7 @@ symbols() {
             if (underscore) sub(/^_/, "", name)
             sub(/@[0-9]+$/, "", name)
             print member "\t" name
-        }' | {
-        # c++filt demangles each mangled word and leaves the rest of the line.
-        "$cxxfilt" -n
-    }
+        }' | "$cxxfilt" -n # each mangled word demangled, the rest of the line kept
 }
 
 # "global-name<TAB>member<TAB>symbol": the name that each symbol puts into
