@@ -270,7 +270,7 @@ std::int32_t TextWidth(std::string_view text);
 std::int32_t TextWidth(std::u8string_view text);
 // Height in pixels of the text in the current font, one line ("a\nb" too); 0 without a buffer.
 std::int32_t TextHeight(std::string_view text);
-// Height in pixels of the UTF-8 text in the current font; 0 without a buffer.
+// Height in pixels of the UTF-8 text in the current font, one line; 0 without a buffer.
 std::int32_t TextHeight(std::u8string_view text);
 
 // ---------------------------------------------------------------------------
