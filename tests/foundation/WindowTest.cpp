@@ -253,6 +253,14 @@ struct StartAttempt {
     bool started = true;
 };
 
+// The handle the system gives out next. Wine gives the lowest free one, so the
+// same one comes back after a start only if the start closed all it opened.
+HANDLE NextHandle() {
+    const HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(probe);
+    return probe;
+}
+
 DWORD WINAPI StartWhenTold(LPVOID parameter) {
     auto* attempt = static_cast<StartAttempt*>(parameter);
     WaitForSingleObject(attempt->go, INFINITE);
@@ -272,20 +280,20 @@ TEST(StartUp, WithoutAWindowThreadReturnsFalseAndLeavesNoWindow) {
     static StartAttempt attempt; // outlives a start that never returns
     CloseHandle(CreateThread(nullptr, 0, StartWhenTold, &attempt, 0, nullptr));
     bool returned = false;
-    DWORD handlesBefore = 0, handlesAfter = 0;
+    HANDLE nextBefore = nullptr, nextAfter = nullptr;
     {
         FullAddressSpace full;
         ASSERT_EQ(CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr), nullptr)
             << "a thread can still be made";
-        GetProcessHandleCount(GetCurrentProcess(), &handlesBefore);
+        nextBefore = NextHandle();
         SetEvent(attempt.go);
         returned = WaitForSingleObject(attempt.done, 5000) == WAIT_OBJECT_0;
-        GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
+        nextAfter = NextHandle();
     }
     ASSERT_TRUE(returned) << "GraphStart hangs when its thread cannot be made";
     EXPECT_FALSE(attempt.started);
     // The events it made are closed again: nothing could ever signal them.
-    EXPECT_EQ(handlesAfter, handlesBefore) << "GraphStart left handles open";
+    EXPECT_EQ(nextAfter, nextBefore) << "GraphStart left handles open";
     for (const HANDLE event :
          {GraphState.ReadyEvent, GraphState.KeyEvent, KeyQueueEvent(), ClickQueueEvent()})
         EXPECT_EQ(event, nullptr);
