@@ -24,8 +24,8 @@ void Check(bool condition, const char* what) {
 }
 
 // The loader's lock, from the process environment block (its field at 0xA0, or
-// 0x110 in 64-bit processes); no header names it.
-// GCC takes the segment read in NtCurrentTeb for an access to an empty array.
+// 0x110 in 64-bit processes), which no header names. GCC takes the segment
+// read in NtCurrentTeb for an access to an empty array.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 CRITICAL_SECTION* LoaderLock() {

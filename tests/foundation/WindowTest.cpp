@@ -1,5 +1,6 @@
-// The window the library makes before main, its end when closed from outside,
-// and a start-up whose window thread cannot be made.
+// The window the library makes before main, its end however its thread ends,
+// a start-up whose window thread cannot be made or ends at once, and program
+// end with a window thread that is leaving or stuck.
 #include "TestSupport.h"
 #include "Keyboard.h"
 #include "Mouse.h"
@@ -139,6 +140,7 @@ TEST_P(WindowThreadEnd, FreesTheBufferAndForgetsTheWindow) {
     GetExitCodeThread(GraphState.ThreadHandle, &result);
     EXPECT_EQ(result, 0u);
 
+    EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(GraphOpen());
     EXPECT_EQ(GraphState.WindowHandle, nullptr);
     EXPECT_EQ(GraphState.BufferDC, nullptr);
