@@ -11,14 +11,21 @@
 // - The window thread is the library's own. It paints, rebuilds the back buffer
 //   on a resize and records keys and the mouse; drawing and its buffer work
 //   never overlap.
-// - Before main's first statement the window exists, hidden, with its buffer.
-//   After main returns, the library destroys the window and waits (bounded)
-//   for its thread; operations called from static destructors see no window.
+// - Before main's first statement the window exists, hidden, with its buffer;
+//   if the window thread ends before it has made them, the program starts
+//   with no window. After main returns, the library sends the window
+//   WM_DESTROY, which frees the buffer and ends the window thread, and waits
+//   for that thread to end: 5 s at most for both, so a window thread stuck in
+//   a system call cannot keep the process from ending. Operations called from
+//   static destructors see no window.
 //
-// Failures are quiet: with no window (creation failed, or the window was
-// closed) drawing does nothing, the size queries give 0 and WaitForKey,
-// ReadKey and ReadClick return at once. Only the operations that return bool,
-// and the two reads, report anything.
+// Failures are quiet: nothing is thrown, logged or shown. With no window
+// (creation failed, or the window was closed or its thread ended) there is no
+// buffer either: drawing does nothing and WaitForKey, ReadKey and ReadClick
+// return at once. Results are the only reports: false from the operations
+// that return bool (CloseGraph's is always true), 0 from the size queries,
+// TextWidth and TextHeight, Code 0 from ReadKey, Button -1 from ReadClick, and
+// GraphNoColor from ReadPixel and ReadPixels.
 //
 // Colours are 0x00BBGGRR (red in the low byte). Coordinates are client-area
 // pixels, origin top-left, y downward. Angles are radians, counterclockwise.
