@@ -1,0 +1,163 @@
+// PNG and BMP decoding by stb_image, compiled here with everything of it
+// static, so its symbols cannot meet another copy in a user's program. Only
+// the two formats are built: its JPEG decoder writes out of bounds on bad
+// Huffman tables, and GIF and PSD have published faults of their own. Its
+// allocations go through a counter, because a small header can ask for a
+// gigabyte and PNG's inflate grows its output without bound.
+#include "PictureDecoder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace graph::detail {
+namespace {
+
+DecodeMemory Counter{};
+std::size_t Live = 0;
+
+// Each block starts with its size, so a free can be counted; the header keeps
+// the block's alignment.
+constexpr std::size_t HeaderSize = alignof(std::max_align_t);
+
+std::size_t BlockSize(void* block) {
+    std::size_t size = 0;
+    std::memcpy(&size, static_cast<unsigned char*>(block) - HeaderSize, sizeof(size));
+    return size;
+}
+
+bool Admit(std::size_t growth) {
+    if (growth > DecodeMemoryLimit - Live) {
+        Counter.Refused = true;
+        return false;
+    }
+    return true;
+}
+
+void* Counted(unsigned char* raw, std::size_t size) {
+    if (!raw)
+        return nullptr;
+    std::memcpy(raw, &size, sizeof(size));
+    Live += size;
+    Counter.Peak = std::max(Counter.Peak, Live);
+    return raw + HeaderSize;
+}
+
+void* CountedMalloc(std::size_t size) {
+    if (!Admit(size))
+        return nullptr;
+    return Counted(static_cast<unsigned char*>(std::malloc(size + HeaderSize)), size);
+}
+
+void CountedFree(void* block) {
+    if (!block)
+        return;
+    Live -= BlockSize(block);
+    std::free(static_cast<unsigned char*>(block) - HeaderSize);
+}
+
+// The size the decoder passes is not trusted: the block's own header says.
+void* CountedRealloc(void* block, std::size_t size) {
+    if (!block)
+        return CountedMalloc(size);
+    const std::size_t old = BlockSize(block);
+    if (size > old && !Admit(size - old))
+        return nullptr;
+    auto* raw = static_cast<unsigned char*>(
+        std::realloc(static_cast<unsigned char*>(block) - HeaderSize, size + HeaderSize));
+    if (!raw)
+        return nullptr;
+    Live -= old;
+    return Counted(raw, size);
+}
+
+} // namespace
+} // namespace graph::detail
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_NO_FAILURE_STRINGS
+#define STBI_MALLOC(size) graph::detail::CountedMalloc(size)
+#define STBI_REALLOC_SIZED(block, oldSize, newSize) graph::detail::CountedRealloc(block, newSize)
+#define STBI_FREE(block) graph::detail::CountedFree(block)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace graph::detail {
+
+bool PictureSizeAllowed(std::int64_t width, std::int64_t height) {
+    return width >= 0 && height >= 0 && width <= PictureSideLimit && height <= PictureSideLimit &&
+           width * height <= PicturePixelLimit;
+}
+
+bool WellFormed(const GraphPicture& picture) {
+    return picture.Width >= 0 && picture.Height >= 0 &&
+           static_cast<std::uint64_t>(picture.Width) * static_cast<std::uint64_t>(picture.Height) ==
+               picture.Pixels.size();
+}
+
+DecodeMemory LastDecodeMemory() {
+    return Counter;
+}
+
+} // namespace graph::detail
+
+namespace {
+
+struct ImageFree {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+GraphPicture Decode(const stbi_uc* bytes, int size) {
+    using namespace graph::detail;
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    // The header alone first: a picture over the limits is refused before
+    // anything is allocated for it.
+    if (!stbi_info_from_memory(bytes, size, &width, &height, &channels) || width <= 0 ||
+        height <= 0 || !PictureSizeAllowed(width, height))
+        return {};
+    int decodedWidth = 0;
+    int decodedHeight = 0;
+    const std::unique_ptr<stbi_uc, ImageFree> rgba(
+        stbi_load_from_memory(bytes, size, &decodedWidth, &decodedHeight, &channels, 4));
+    if (!rgba || decodedWidth != width || decodedHeight != height)
+        return {};
+    GraphPicture picture;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    picture.Pixels.resize(count);
+    const stbi_uc* from = rgba.get();
+    for (GraphColor& pixel : picture.Pixels) {
+        pixel = GraphColor{from[0]} | GraphColor{from[1]} << 8 | GraphColor{from[2]} << 16 |
+                GraphColor{static_cast<stbi_uc>(255 - from[3])} << 24;
+        from += 4;
+    }
+    picture.Width = width;
+    picture.Height = height;
+    return picture;
+}
+
+} // namespace
+
+GraphPicture DecodePicture(const void* data, std::size_t size) {
+    graph::detail::Counter = {};
+    graph::detail::Live = 0;
+    if (!data || size == 0 || size > INT32_MAX)
+        return {};
+    try {
+        return Decode(static_cast<const stbi_uc*>(data), static_cast<int>(size));
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
