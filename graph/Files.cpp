@@ -18,13 +18,15 @@
 namespace graph::detail {
 namespace {
 
-// Another program's save or load holds the file for a moment: Wine renames
-// and opens in more than one step. Waits of 5 to 40 ms, about 100 ms in all.
+// Another program's save or load holds the file for a moment: a sharing
+// violation, or under Wine a denied access while it renames onto the file.
+// Short waits, growing to 24 ms, about 100 ms in all.
 template <class Attempt> auto RetryWhileShared(Attempt attempt) {
-    constexpr DWORD delays[] = {5, 10, 15, 30, 40};
+    constexpr DWORD delays[] = {2, 4, 8, 10, 12, 16, 20, 24};
     auto result = attempt();
     for (const DWORD delay : delays) {
-        if (result || GetLastError() != ERROR_SHARING_VIOLATION)
+        const DWORD error = GetLastError();
+        if (result || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED))
             break;
         Sleep(delay);
         result = attempt();
@@ -70,12 +72,21 @@ void WriteToFile(void* context, void* data, int size) {
         writer.Failed = true;
 }
 
+// Where the file name starts in a path: after the last separator or drive.
+std::size_t NameStart(std::wstring_view path) {
+    const std::size_t separator = path.find_last_of(L"\\/:");
+    return separator == std::wstring_view::npos ? 0 : separator + 1;
+}
+
+// No file system takes a longer name: saving to one would write the whole
+// picture only for the rename to fail.
+constexpr std::size_t LongestName = 255;
+
 // A new file of our own beside the target; deleted unless kept.
 class SideFile {
   public:
     explicit SideFile(const std::wstring& target) {
-        const std::size_t slash = target.find_last_of(L"\\/:");
-        const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+        const std::size_t nameStart = NameStart(target);
         const std::wstring_view name = std::wstring_view(target).substr(nameStart);
         // Two saves, in this process or another, start from different names;
         // a clash just moves on to the next one.
@@ -144,7 +155,7 @@ bool Save(UINT codePage, DWORD flags, std::string_view path, const GraphPicture&
     if (!target)
         return false;
     const std::optional<PictureFormat> format = PictureFormatFor(*target);
-    if (!format || InDeviceNamespace(*target))
+    if (!format || target->size() - NameStart(*target) > LongestName || InDeviceNamespace(*target))
         return false;
     SideFile side(*target);
     if (side.handle() == INVALID_HANDLE_VALUE)
