@@ -125,8 +125,12 @@ GraphPicture Decode(const stbi_uc* bytes, int size) {
     int channels = 0;
     // The header alone first: a picture over the limits is refused before
     // anything is allocated for it.
-    if (!stbi_info_from_memory(bytes, size, &width, &height, &channels) || width <= 0 ||
-        height <= 0 || !PictureSizeAllowed(width, height))
+    if (!stbi_info_from_memory(bytes, size, &width, &height, &channels))
+        return {};
+    // The header's own height: a top-down BMP's is negative.
+    if (height < 0 && height != INT_MIN)
+        height = -height;
+    if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
         return {};
     int decodedWidth = 0;
     int decodedHeight = 0;
