@@ -74,6 +74,12 @@ void* CountedRealloc(void* block, std::size_t size) {
     return Counted(raw, size);
 }
 
+// The decoder at times copies nothing from or to a null pointer (a PNG whose
+// first image chunk is empty), which memcpy does not allow.
+void* CopyBytes(void* to, const void* from, std::size_t count) {
+    return count ? std::memcpy(to, from, count) : to;
+}
+
 } // namespace
 } // namespace graph::detail
 
@@ -88,10 +94,12 @@ void* CountedRealloc(void* block, std::size_t size) {
 #define STBI_MALLOC(size) graph::detail::CountedMalloc(size)
 #define STBI_REALLOC_SIZED(block, oldSize, newSize) graph::detail::CountedRealloc(block, newSize)
 #define STBI_FREE(block) graph::detail::CountedFree(block)
+#define memcpy(to, from, count) graph::detail::CopyBytes(to, from, count)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #include <stb_image.h>
 #pragma GCC diagnostic pop
+#undef memcpy
 
 namespace graph::detail {
 
