@@ -7,9 +7,11 @@
 #include "PictureDecoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -126,6 +128,35 @@ struct ImageFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
 
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+
+// Walks decoded RGBA bytes as picture pixels.
+struct PixelReader {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = GraphColor;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const GraphColor*;
+    using reference = GraphColor;
+
+    const stbi_uc* At;
+
+    GraphColor operator*() const {
+        GraphColor word = 0;
+        std::memcpy(&word, At, sizeof(word));
+        return word ^ 0xFF000000;
+    }
+    PixelReader& operator++() {
+        At += 4;
+        return *this;
+    }
+    PixelReader operator++(int) {
+        PixelReader before = *this;
+        At += 4;
+        return before;
+    }
+    bool operator==(const PixelReader&) const = default;
+};
+
 GraphPicture Decode(const stbi_uc* bytes, int size) {
     using namespace graph::detail;
     int width = 0;
@@ -146,15 +177,12 @@ GraphPicture Decode(const stbi_uc* bytes, int size) {
         stbi_load_from_memory(bytes, size, &decodedWidth, &decodedHeight, &channels, 4));
     if (!rgba || decodedWidth != width || decodedHeight != height)
         return {};
+    // An RGBA pixel read as a little-endian word is 0xAABBGGRR, and 255 - a is
+    // a ^ 0xFF: one exclusive or makes it a picture pixel. The words are
+    // written once, straight into the picture's memory.
     GraphPicture picture;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    picture.Pixels.resize(count);
-    const stbi_uc* from = rgba.get();
-    for (GraphColor& pixel : picture.Pixels) {
-        pixel = GraphColor{from[0]} | GraphColor{from[1]} << 8 | GraphColor{from[2]} << 16 |
-                GraphColor{static_cast<stbi_uc>(255 - from[3])} << 24;
-        from += 4;
-    }
+    picture.Pixels.assign(PixelReader{rgba.get()}, PixelReader{rgba.get() + count * 4});
     picture.Width = width;
     picture.Height = height;
     return picture;

@@ -2,7 +2,8 @@
 // transparency, and colour keys. Pixels move through the block path of
 // Pixels.cpp; blending is the library's own, since AlphaBlend lives in
 // msimg32.dll and GdiAlphaBlend wants premultiplied colours and rounds
-// otherwise.
+// otherwise. A drawn row is converted, or blended, straight into the DIB's
+// order: each costs one pass over the pixels, as DrawPixels' own conversion.
 #include "Pictures.h"
 
 #include "GraphState.h"
@@ -20,48 +21,86 @@
 namespace graph::detail {
 namespace {
 
-#if defined(__i386__) || defined(__x86_64__)
-// Two pixels of 16-bit channels: (s * (255 - t) + d * t + 127) / 255, where
-// (v + 128 + ((v + 128) >> 8)) >> 8 equals that division for every v up to
-// 255 * 255, and no sum passes 16 bits.
-__attribute__((target("sse2"))) __m128i BlendHalf(__m128i source, __m128i destination) {
-    const __m128i t = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
-    const __m128i opacity = _mm_sub_epi16(_mm_set1_epi16(255), t);
-    __m128i v = _mm_add_epi16(_mm_mullo_epi16(source, opacity), _mm_mullo_epi16(destination, t));
-    v = _mm_add_epi16(v, _mm_set1_epi16(128));
-    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+// A blended picture pixel in the DIB's order.
+std::uint32_t BlendToDib(GraphColor source, GraphColor under) {
+    return __builtin_bswap32(BlendPixel(source, under)) >> 8;
 }
 
-__attribute__((target("sse2"))) void BlendRowSse2(const GraphColor* source, GraphColor* destination,
-                                                  std::size_t count) {
+bool CopyRowPlain(const GraphColor* source, std::uint32_t* out, std::size_t count) {
+    GraphColor seen = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        seen |= source[i];
+        out[i] = __builtin_bswap32(source[i]) >> 8;
+    }
+    return (seen >> 24) == 0;
+}
+
+void BlendRowPlain(const GraphColor* source, const GraphColor* under, std::uint32_t* out,
+                   std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = BlendToDib(source[i], under[i]);
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+__attribute__((target("sse2"))) bool CopyRowSse2(const GraphColor* source, std::uint32_t* out,
+                                                 std::size_t count) {
+    const __m128i green = _mm_set1_epi32(0x0000FF00);
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+    __m128i seen = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        seen = _mm_or_si128(seen, p);
+        const __m128i rb = _mm_and_si128(p, redBlue);
+        const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_or_si128(swapped, _mm_and_si128(p, green)));
+    }
+    const __m128i transparency = _mm_srli_epi32(seen, 24);
+    const bool opaque =
+        _mm_movemask_epi8(_mm_cmpeq_epi32(transparency, _mm_setzero_si128())) == 0xFFFF;
+    return CopyRowPlain(source + i, out + i, count - i) && opaque;
+}
+
+// Two pixels of 16-bit channels: v = s * (255 - t) + d * t stays below 2^16,
+// and ((v + 128) * 257) >> 16 equals (v + 127) / 255 for every such v. The
+// red and blue lanes then change places for the DIB.
+__attribute__((target("sse2"))) __m128i BlendHalf(__m128i source, __m128i under) {
+    const __m128i t = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
+    const __m128i opacity = _mm_sub_epi16(_mm_set1_epi16(255), t);
+    const __m128i v =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(source, opacity), _mm_mullo_epi16(under, t)),
+                      _mm_set1_epi16(128));
+    const __m128i blended = _mm_mulhi_epu16(v, _mm_set1_epi16(257));
+    constexpr int swapRedBlue = _MM_SHUFFLE(3, 0, 1, 2);
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(blended, swapRedBlue), swapRedBlue);
+}
+
+__attribute__((target("sse2"))) void BlendRowSse2(const GraphColor* source, const GraphColor* under,
+                                                  std::uint32_t* out, std::size_t count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(under + i));
         const __m128i low = BlendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
         const __m128i high = BlendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + i),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          _mm_and_si128(_mm_packus_epi16(low, high), colour));
     }
-    BlendRowScalar(source + i, destination + i, count - i);
+    BlendRowPlain(source + i, under + i, out + i, count - i);
 }
 #endif
 
-BlendFunction BestBlend() {
-    const BlendFunctionList available = BlendFunctions();
-    return available.Functions[available.Count - 1];
-}
+// The row functions this processor runs best, chosen on first use: a
+// program's static constructors may draw before this source's statics are made.
+PictureRowFunctions Rows{};
 
-// The blend this processor runs best, chosen on first use: a program's static
-// constructors may draw before this source's statics are made.
-BlendFunction Blend = nullptr;
-
-// Buffer colours under a blended picture, kept from call to call: a fresh
-// frame's worth of memory each time would cost about as much as the blend.
-std::vector<GraphColor>& Scratch() {
-    static std::vector<GraphColor> scratch;
+// The DIB pixels of a drawn picture, kept from call to call: a fresh frame's
+// worth of memory each time would cost about as much as the drawing.
+std::vector<std::uint32_t>& Scratch() {
+    static std::vector<std::uint32_t> scratch;
     return scratch;
 }
 
@@ -69,8 +108,10 @@ void Draw(std::int32_t x, std::int32_t y, const GraphPicture& picture, std::int3
           std::int32_t sourceY, std::int32_t width, std::int32_t height) {
     if (!WellFormed(picture) || picture.Pixels.empty())
         return;
-    if (!Blend)
-        Blend = BestBlend();
+    if (!Rows.Copy) {
+        const PictureRowFunctionList available = PictureRowFunctionsAvailable();
+        Rows = available.Functions[available.Count - 1];
+    }
     WithBuffer([&](HDC buffer) {
         const SIZE size = BufferSize(buffer);
         const std::optional<PictureClip> clip = ClipPicture(
@@ -83,27 +124,27 @@ void Draw(std::int32_t x, std::int32_t y, const GraphPicture& picture, std::int3
         const GraphColor* first = picture.Pixels.data() +
                                   static_cast<std::size_t>(clip->SourceTop) * stride +
                                   static_cast<std::size_t>(clip->SourceLeft);
-        bool opaque = true;
-        for (std::size_t row = 0; row < rows && opaque; ++row)
-            opaque = AllOpaque(first + row * stride, inside);
-        if (opaque) {
-            WriteBufferBlock(buffer, {clip->Left, clip->Top, clip->Width, clip->Height, 0}, first,
-                             stride);
-            return;
-        }
-        std::vector<GraphColor>& under = Scratch();
+        std::vector<std::uint32_t>& dib = Scratch();
         try {
-            if (under.size() < inside * rows)
-                under.resize(inside * rows);
+            if (dib.size() < inside * rows)
+                dib.resize(inside * rows);
         } catch (const std::bad_alloc&) {
             return;
         }
         const BlockClip block{clip->Left, clip->Top, clip->Width, clip->Height, 0};
-        if (!ReadBufferBlock(buffer, block, under.data(), inside))
-            return;
-        for (std::size_t row = 0; row < rows; ++row)
-            Blend(first + row * stride, under.data() + row * inside, inside);
-        WriteBufferBlock(buffer, block, under.data(), inside);
+        // An opaque picture is only converted; the first transparent pixel
+        // turns the drawing into a blend over what the buffer holds.
+        bool opaque = true;
+        for (std::size_t row = 0; row < rows && opaque; ++row)
+            opaque = Rows.Copy(first + row * stride, dib.data() + row * inside, inside);
+        if (!opaque) {
+            if (!ReadBufferBlock(buffer, block, dib.data(), inside))
+                return;
+            for (std::size_t row = 0; row < rows; ++row)
+                Rows.Blend(first + row * stride, dib.data() + row * inside,
+                           dib.data() + row * inside, inside);
+        }
+        WriteBufferDib(buffer, block, dib.data());
     });
 }
 
@@ -135,17 +176,12 @@ std::optional<PictureClip> ClipPicture(std::int32_t x, std::int32_t y, std::int3
         static_cast<std::int32_t>(endI - firstI),    static_cast<std::int32_t>(endJ - firstJ)};
 }
 
-void BlendRowScalar(const GraphColor* source, GraphColor* destination, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        destination[i] = BlendPixel(source[i], destination[i]);
-}
-
-BlendFunctionList BlendFunctions() {
-    BlendFunctionList available{{BlendRowScalar}, 1};
+PictureRowFunctionList PictureRowFunctionsAvailable() {
+    PictureRowFunctionList available{{{CopyRowPlain, BlendRowPlain}}, 1};
 #if defined(__i386__) || defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse2"))
-        available.Functions[available.Count++] = BlendRowSse2;
+        available.Functions[available.Count++] = {CopyRowSse2, BlendRowSse2};
 #endif
     return available;
 }

@@ -43,16 +43,23 @@ constexpr GraphColor BlendPixel(GraphColor source, GraphColor destination) {
     return blended;
 }
 
-// Blends count picture pixels over the buffer colours in place, as BlendPixel.
-using BlendFunction = void (*)(const GraphColor* source, GraphColor* destination,
-                               std::size_t count);
-void BlendRowScalar(const GraphColor* source, GraphColor* destination, std::size_t count);
-// Every way of blending this processor can run, the scalar one first.
-struct BlendFunctionList {
-    BlendFunction Functions[2];
+// The two steps of drawing a row of picture pixels, each in one pass, each
+// giving the DIB's order (0x00RRGGBB) that the buffer is written in:
+// - Copy converts count pixels and says whether all of them were opaque (it
+//   may stop early when one is not);
+// - Blend puts count pixels, as BlendPixel, over the buffer colours under
+//   (0x00BBGGRR); out may be under itself.
+struct PictureRowFunctions {
+    bool (*Copy)(const GraphColor* source, std::uint32_t* out, std::size_t count);
+    void (*Blend)(const GraphColor* source, const GraphColor* under, std::uint32_t* out,
+                  std::size_t count);
+};
+// Every way of doing them this processor can run, the plain one first.
+struct PictureRowFunctionList {
+    PictureRowFunctions Functions[2];
     std::size_t Count;
 };
-BlendFunctionList BlendFunctions();
+PictureRowFunctionList PictureRowFunctionsAvailable();
 
 // True when none of the count pixels has any transparency.
 bool AllOpaque(const GraphColor* pixels, std::size_t count);

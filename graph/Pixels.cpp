@@ -270,11 +270,15 @@ void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixel
         for (std::size_t row = 0; row < rows; ++row)
             SwapRedBlue(source + row * stride, staging + row * inside, inside);
     }
+    WriteBufferDib(buffer, clip, staging);
+}
+
+void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib) {
     // Top-down, and all of its rows at once: no scan-line arithmetic.
     const BITMAPINFO info = DibInfo(clip.Width, -clip.Height);
     SetDIBitsToDevice(buffer, clip.Left, clip.Top, static_cast<DWORD>(clip.Width),
-                      static_cast<DWORD>(clip.Height), 0, 0, 0, static_cast<UINT>(clip.Height),
-                      staging, &info, DIB_RGB_COLORS);
+                      static_cast<DWORD>(clip.Height), 0, 0, 0, static_cast<UINT>(clip.Height), dib,
+                      &info, DIB_RGB_COLORS);
 }
 
 } // namespace graph::detail

@@ -6,6 +6,7 @@
 #include "GraphState.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace graph::detail {
 
@@ -17,5 +18,9 @@ bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std:
 // Writes the block's pixels from clip.First on into the clip's rectangle, as DrawPixels does.
 void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
                       std::size_t stride);
+
+// Writes clip.Width x clip.Height pixels already in the DIB's order
+// (0x00RRGGBB), rows top down, into the clip's rectangle.
+void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib);
 
 } // namespace graph::detail

@@ -95,21 +95,50 @@ TEST(Blend, MatchesTheFormulaInEveryChannel) {
     }
 }
 
-// Every blend this processor runs gives BlendPixel's result, at every length
-// (the vector ones finish a row one pixel at a time).
-TEST(Blend, EveryWayOfBlendingAgrees) {
+std::uint32_t Dib(GraphColor colour) {
+    return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+}
+
+// Every way of converting and blending rows that this processor runs gives
+// BlendPixel's result in the DIB's order, at every length (the vector ones
+// finish a row one pixel at a time).
+TEST(PictureRows, EveryWayOfBlendingAgrees) {
     const GraphPicture source = Picture(1, 4099, 1);
-    const GraphPicture destination = Picture(1, 4099, 2, 0);
-    const BlendFunctionList available = BlendFunctions();
+    const GraphPicture under = Picture(1, 4099, 2, 0);
+    const PictureRowFunctionList available = PictureRowFunctionsAvailable();
     for (std::size_t f = 0; f < available.Count; ++f) {
         for (const std::size_t count : {0u, 1u, 3u, 4u, 5u, 17u, 4099u}) {
-            std::vector<GraphColor> blended(destination.Pixels.begin(),
-                                            destination.Pixels.begin() +
-                                                static_cast<std::ptrdiff_t>(count));
-            available.Functions[f](source.Pixels.data(), blended.data(), count);
+            std::vector<std::uint32_t> out(count);
+            available.Functions[f].Blend(source.Pixels.data(), under.Pixels.data(), out.data(),
+                                         count);
             for (std::size_t i = 0; i < count; ++i)
-                ASSERT_EQ(blended[i], BlendPixel(source.Pixels[i], destination.Pixels[i]))
-                    << "function " << f << " count " << count << " pixel " << i;
+                ASSERT_EQ(out[i], Dib(BlendPixel(source.Pixels[i], under.Pixels[i])))
+                    << "functions " << f << " count " << count << " pixel " << i;
+            // In place, as DrawPicture blends.
+            std::vector<std::uint32_t> inPlace(
+                under.Pixels.begin(), under.Pixels.begin() + static_cast<std::ptrdiff_t>(count));
+            available.Functions[f].Blend(source.Pixels.data(), inPlace.data(), inPlace.data(),
+                                         count);
+            EXPECT_EQ(inPlace, out);
+        }
+    }
+}
+
+TEST(PictureRows, EveryWayOfCopyingSeesAnyTransparency) {
+    const GraphPicture opaque = Picture(1, 37, 3, 0);
+    const PictureRowFunctionList available = PictureRowFunctionsAvailable();
+    for (std::size_t f = 0; f < available.Count; ++f) {
+        std::vector<std::uint32_t> out(37);
+        ASSERT_TRUE(available.Functions[f].Copy(opaque.Pixels.data(), out.data(), 37));
+        for (std::size_t i = 0; i < 37; ++i)
+            EXPECT_EQ(out[i], Dib(opaque.Pixels[i])) << "functions " << f << " pixel " << i;
+        for (const std::size_t at : {0u, 3u, 4u, 35u, 36u}) {
+            for (const GraphColor t : {0x01000000u, 0x80000000u, 0xFF000000u}) {
+                GraphPicture one = opaque;
+                one.Pixels[at] |= t;
+                EXPECT_FALSE(available.Functions[f].Copy(one.Pixels.data(), out.data(), 37))
+                    << "functions " << f << " at " << at << " t " << (t >> 24);
+            }
         }
     }
 }
