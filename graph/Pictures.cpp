@@ -62,10 +62,27 @@ __attribute__((target("sse2"))) bool CopyRowSse2(const GraphColor* source, std::
     return CopyRowPlain(source + i, out + i, count - i) && opaque;
 }
 
+__attribute__((target("ssse3"))) bool CopyRowSsse3(const GraphColor* source, std::uint32_t* out,
+                                                   std::size_t count) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+    __m128i seen = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+        seen = _mm_or_si128(seen, p);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(p, order));
+    }
+    const __m128i transparency = _mm_srli_epi32(seen, 24);
+    const bool opaque =
+        _mm_movemask_epi8(_mm_cmpeq_epi32(transparency, _mm_setzero_si128())) == 0xFFFF;
+    return CopyRowPlain(source + i, out + i, count - i) && opaque;
+}
+
 // Two pixels of 16-bit channels: v = s * (255 - t) + d * t stays below 2^16,
 // and ((v + 128) * 257) >> 16 equals (v + 127) / 255 for every such v. The
 // red and blue lanes then change places for the DIB.
-__attribute__((target("sse2"))) __m128i BlendHalf(__m128i source, __m128i under) {
+__attribute__((target("sse2"), always_inline)) inline __m128i BlendHalf(__m128i source,
+                                                                        __m128i under) {
     const __m128i t = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
     const __m128i opacity = _mm_sub_epi16(_mm_set1_epi16(255), t);
     const __m128i v =
@@ -182,6 +199,8 @@ PictureRowFunctionList PictureRowFunctionsAvailable() {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse2"))
         available.Functions[available.Count++] = {CopyRowSse2, BlendRowSse2};
+    if (__builtin_cpu_supports("ssse3"))
+        available.Functions[available.Count++] = {CopyRowSsse3, BlendRowSse2};
 #endif
     return available;
 }
