@@ -5,6 +5,7 @@
 // memory device context of the same size and format. Library and raw batches
 // alternate, so drift in the machine's speed hits both alike.
 #include "GraphState.h"
+#include "Frames.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -22,6 +23,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+using namespace graph::detail;
 
 namespace {
 

@@ -3,6 +3,7 @@
 // deletes the one it replaced. The buffer is the only record of the attributes.
 #include "GraphState.h"
 
+namespace graph::detail {
 namespace {
 
 template <class Change> void ChangePen(Change change) {
@@ -28,6 +29,9 @@ template <class Change> void ChangeBrush(Change change) {
 }
 
 } // namespace
+} // namespace graph::detail
+
+using namespace graph::detail;
 
 void SetPenStyle(std::int32_t style) {
     ChangePen([style](LOGPEN& pen) {

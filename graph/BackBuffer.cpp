@@ -4,7 +4,11 @@
 // Runs on the window thread only. Every use of BufferDC here and in the drawing
 // sources happens under BufferLock: under Wine a GDI call on a device context
 // that another thread is using at that moment is silently dropped.
-#include "GraphState.h"
+#include "BackBuffer.h"
+
+#include "Pixels.h"
+
+namespace graph::detail {
 
 namespace {
 
@@ -112,3 +116,5 @@ void PaintBuffer(HWND window) {
     }
     EndPaint(window, &paint);
 }
+
+} // namespace graph::detail

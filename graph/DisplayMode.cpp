@@ -3,7 +3,11 @@
 //
 // Runs on the program's thread. Placing the window sends it a size message, so
 // BufferLock is never held here.
-#include "GraphState.h"
+#include "DisplayMode.h"
+
+#include "Window.h"
+
+namespace graph::detail {
 
 DEVMODEA DisplayModeRequest(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel) {
     DEVMODEA request{};
@@ -20,6 +24,10 @@ bool ApplyDisplayMode(DEVMODEA& request, ChangeDisplayFn change) {
         return false;
     return change(&request, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
+
+} // namespace graph::detail
+
+using namespace graph::detail;
 
 bool SetDisplayMode(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel) {
     DEVMODEA request = DisplayModeRequest(width, height, bitsPerPixel);
@@ -53,7 +61,7 @@ bool SetFullScreen(bool enable) {
 
 bool CloseGraph() {
     SetFullScreen(false);
-    if (GraphState.WindowHandle)
-        ShowWindow(GraphState.WindowHandle, SW_HIDE);
+    if (const HWND window = CurrentWindow())
+        ShowWindow(window, SW_HIDE);
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "PictureDecoder.h"
 #include "Pictures.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <exception>
@@ -251,8 +252,6 @@ bool WritePictureTo(HANDLE file, PictureFormat format, const GraphPicture& pictu
            !writer.Failed;
 }
 
-} // namespace graph::detail
-
 std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
     constexpr std::size_t extensionLength = 4;
     if (path.size() < extensionLength)
@@ -268,6 +267,8 @@ std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
         return PictureFormat::Bmp;
     return std::nullopt;
 }
+
+} // namespace graph::detail
 
 // Running out of memory is one more way for a save or a load to fail.
 // ANSI names are read as the platform's own ANSI file functions read them;

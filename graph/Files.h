@@ -12,6 +12,10 @@
 
 namespace graph::detail {
 
+// The format a file name asks for by its extension, .png or .bmp in any case of
+// letters; empty for any other name.
+std::optional<PictureFormat> PictureFormatFor(std::wstring_view path);
+
 // The largest file LoadPicture reads.
 inline constexpr std::uint64_t LoadFileLimit = std::uint64_t{256} << 20;
 

@@ -8,7 +8,7 @@
 //
 // WaitFrame sleeps on a high-resolution waitable timer where the system has
 // one; elsewhere it sleeps short and finishes on the performance counter.
-#include "GraphState.h"
+#include "Frames.h"
 
 #include <algorithm>
 #include <limits>
@@ -16,6 +16,8 @@
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
 #define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
 #endif
+
+namespace graph::detail {
 
 TFrameState FrameState;
 
@@ -132,8 +134,12 @@ void PaintNow(HWND window) {
     UpdateWindow(window);
 }
 
+} // namespace graph::detail
+
+using namespace graph::detail;
+
 void RefreshNow() {
-    const HWND window = GraphState.WindowHandle;
+    const HWND window = CurrentWindow();
     // A hidden or destroyed window gets no paint, so there is nothing to wait for.
     if (!window || !IsWindowVisible(window))
         return;

@@ -1,12 +1,14 @@
 // The pure parts behind the keyboard and the mouse: a bounded first-in,
 // first-out queue and a table of what is held down. Plain data, no locking and
-// no platform calls, so tests exercise them alone; GraphState.h adds the locks.
+// no platform calls, so tests exercise them alone; InputQueue.h adds the locks.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+
+namespace graph::detail {
 
 // At most Capacity items, the oldest first.
 template <class T, std::size_t Capacity> class BoundedQueue {
@@ -68,3 +70,5 @@ template <std::size_t Count> class HeldTable {
     }
     std::array<bool, Count> down_{};
 };
+
+} // namespace graph::detail

@@ -9,7 +9,7 @@
 // A press is also queued for ReadKey, and every key message updates the held
 // table, both before KeyEvent is set: a program woken by WaitForKey finds the
 // press that woke it in the queue, and WaitForKey drops it there.
-#include "GraphState.h"
+#include "Keyboard.h"
 
 static_assert(KeyBackspace == VK_BACK && KeyTab == VK_TAB && KeyEnter == VK_RETURN &&
               KeyShift == VK_SHIFT && KeyControl == VK_CONTROL && KeyEscape == VK_ESCAPE &&
@@ -21,9 +21,15 @@ static_assert(KeyF1 == VK_F1 && KeyF2 == VK_F2 && KeyF3 == VK_F3 && KeyF4 == VK_
               KeyF5 == VK_F5 && KeyF6 == VK_F6 && KeyF7 == VK_F7 && KeyF8 == VK_F8 &&
               KeyF9 == VK_F9 && KeyF10 == VK_F10 && KeyF11 == VK_F11 && KeyF12 == VK_F12);
 
+namespace graph::detail {
+
 // Constant-initialised: the window thread starts before the dynamic
 // initialisers of this source may have run.
 constinit TKeyboardState KeyboardState;
+
+HANDLE& KeyQueueEvent() {
+    return KeyboardState.Presses.NotEmpty;
+}
 
 namespace {
 
@@ -102,6 +108,10 @@ void KeyboardFocusLost() {
     ExclusiveLock guard(KeyboardState.Lock);
     KeyboardState.Held.Clear();
 }
+
+} // namespace graph::detail
+
+using namespace graph::detail;
 
 void WaitForKey() {
     if (GraphState.ThreadHandle && GraphState.KeyEvent) {

@@ -6,11 +6,17 @@
 // moves still arrive after the pointer has left the window. Losing the capture
 // or the focus counts as releasing every button. The capture calls send
 // messages, so they are made with no lock held.
-#include "GraphState.h"
+#include "Mouse.h"
 
 // Constant-initialised: the window thread starts before the dynamic
 // initialisers of this source may have run.
+namespace graph::detail {
+
 constinit TMouseState MouseState;
+
+HANDLE& ClickQueueEvent() {
+    return MouseState.Clicks.NotEmpty;
+}
 
 namespace {
 
@@ -89,6 +95,10 @@ void MouseFocusLost(HWND window) {
     if (GetCapture() == window)
         ReleaseCapture();
 }
+
+} // namespace graph::detail
+
+using namespace graph::detail;
 
 GraphClick ReadClick() {
     return MouseState.Clicks.Wait(GraphState.ThreadHandle).value_or(GraphClick{-1, -1, -1});

@@ -16,6 +16,8 @@
 
 #include <climits>
 
+namespace graph::detail {
+
 bool EncodePicture(PictureFormat format, int width, int height, int channels,
                    const unsigned char* samples, PictureSink sink, void* context) {
     // The encoder counts the file's bytes in int; leave it room for headers and
@@ -28,3 +30,5 @@ bool EncodePicture(PictureFormat format, int width, int height, int channels,
                                       width * channels) != 0;
     return stbi_write_bmp_to_func(sink, context, width, height, channels, samples) != 0;
 }
+
+} // namespace graph::detail

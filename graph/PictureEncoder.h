@@ -3,6 +3,8 @@
 // encodes: the caller decides where the bytes go.
 #pragma once
 
+namespace graph::detail {
+
 enum class PictureFormat { Png, Bmp };
 
 // Receives the encoded file piece by piece, in order (the encoder's own
@@ -14,3 +16,5 @@ using PictureSink = void (*)(void* context, void* data, int size);
 // encoder refuses the picture.
 bool EncodePicture(PictureFormat format, int width, int height, int channels,
                    const unsigned char* samples, PictureSink sink, void* context);
+
+} // namespace graph::detail

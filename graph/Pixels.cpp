@@ -8,7 +8,6 @@
 // but Wine converts such DIBs one pixel at a time, 10 to 20 times slower.
 // The staging buffer is only touched under the buffer lock and goes with the
 // buffer when the window ends.
-#include "GraphState.h"
 #include "Pixels.h"
 
 #include <algorithm>
@@ -18,6 +17,8 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
 #endif
+
+namespace graph::detail {
 
 TPixelState PixelState;
 
@@ -194,6 +195,10 @@ void ReleasePixelStaging() {
     PixelState.Capacity = 0;
 }
 
+} // namespace graph::detail
+
+using namespace graph::detail;
+
 GraphColor ReadPixel(std::int32_t x, std::int32_t y) {
     GraphColor colour = GraphNoColor;
     WithBuffer([&](HDC buffer) {
@@ -212,8 +217,7 @@ void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width,
         const SIZE size = BitmapSize(buffer);
         if (const std::optional<BlockClip> clip =
                 ClipBlock(x, y, width, pixels.size(), size.cx, size.cy))
-            graph::detail::WriteBufferBlock(buffer, *clip, pixels.data(),
-                                            static_cast<std::size_t>(width));
+            WriteBufferBlock(buffer, *clip, pixels.data(), static_cast<std::size_t>(width));
     });
 }
 

@@ -1,14 +1,53 @@
-// The block path's entry points for the other sources that move pixels
-// (pictures, files). Each runs under the buffer lock, on the buffer that
-// WithBuffer gives.
+// Pixel-block internals: block clipping and colour conversion, pure and
+// tested alone, the staging memory used under the buffer lock, and the block
+// path's entry points for the other sources that move pixels (pictures,
+// files), each run under the buffer lock on the buffer that WithBuffer gives.
 #pragma once
 
 #include "GraphState.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace graph::detail {
+
+// The part of a pixel block that lies in a bufferWidth x bufferHeight buffer.
+struct BlockClip {
+    std::int32_t Left;
+    std::int32_t Top;
+    std::int32_t Width;
+    std::int32_t Height;
+    // Index in the block's pixels of the first one inside the buffer.
+    std::size_t First;
+};
+// Clips a block width pixels wide, count / width whole rows tall, top-left at
+// (x, y); empty when no pixel of it is inside the buffer or width <= 0.
+std::optional<BlockClip> ClipBlock(std::int32_t x, std::int32_t y, std::int32_t width,
+                                   std::size_t count, std::int32_t bufferWidth,
+                                   std::int32_t bufferHeight);
+// Swaps the low and third bytes of each pixel and clears the high one:
+// 0x00BBGGRR colours to DIB pixels 0x00RRGGBB and back. from and to may be equal.
+void SwapRedBlue(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
+using SwapFunction = void (*)(const std::uint32_t*, std::uint32_t*, std::size_t);
+// The same, one pixel at a time: what SwapRedBlue does without vector instructions.
+void SwapRedBlueScalar(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
+// Every way of swapping this processor can run, the scalar one first.
+struct SwapFunctionList {
+    SwapFunction Functions[3];
+    std::size_t Count;
+};
+SwapFunctionList SwapFunctions();
+// The blocks' staging memory and the swap this processor runs best, used under
+// the buffer lock. No constructor: usable from any static constructor.
+struct TPixelState {
+    std::uint32_t* Staging;
+    std::size_t Capacity; // in pixels
+    SwapFunction Swap;    // chosen on first use
+};
+extern TPixelState PixelState;
+// Frees the staging memory (back buffer source, with the buffer).
+void ReleasePixelStaging();
 
 // The buffer's size in pixels.
 SIZE BufferSize(HDC buffer);
@@ -18,7 +57,6 @@ bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std:
 // Writes the block's pixels from clip.First on into the clip's rectangle, as DrawPixels does.
 void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
                       std::size_t stride);
-
 // Writes clip.Width x clip.Height pixels already in the DIB's order
 // (0x00RRGGBB), rows top down, into the clip's rectangle.
 void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib);

@@ -7,11 +7,14 @@
 // the 32-bit range, draw nothing. Polygons and polylines draw nothing with a
 // point beyond +-2^27: GDI promises nothing for such points, so what they drew
 // would depend on the driver.
-#include "GraphState.h"
+#include "Shapes.h"
 
 #include <cfenv>
 #include <cmath>
+#include <memory>
 #include <new>
+
+namespace graph::detail {
 
 namespace {
 
@@ -70,6 +73,21 @@ std::optional<ArcPoints> ComputeArcPoints(std::int32_t x, std::int32_t y, std::i
         return std::nullopt;
     return ArcPoints{*box, *start, *end};
 }
+
+bool UsablePolyCount(std::size_t count) {
+    return count <= static_cast<std::size_t>(INT32_MAX);
+}
+
+bool UsablePolyPoint(GraphPoint point) {
+    const auto within = [](std::int32_t value) {
+        return value >= -PolyCoordinateLimit && value <= PolyCoordinateLimit;
+    };
+    return within(point.X) && within(point.Y);
+}
+
+} // namespace graph::detail
+
+using namespace graph::detail;
 
 void DrawPixel(std::int32_t x, std::int32_t y, GraphColor color) {
     WithBuffer([&](HDC buffer) { SetPixel(buffer, x, y, color); });
@@ -133,17 +151,6 @@ void DrawChord(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_
 void DrawPie(std::int32_t x, std::int32_t y, std::int32_t radiusX, std::int32_t radiusY,
              float startAngle, float endAngle) {
     DrawArcWith(Pie, x, y, radiusX, radiusY, startAngle, endAngle);
-}
-
-bool UsablePolyCount(std::size_t count) {
-    return count <= static_cast<std::size_t>(INT32_MAX);
-}
-
-bool UsablePolyPoint(GraphPoint point) {
-    const auto within = [](std::int32_t value) {
-        return value >= -PolyCoordinateLimit && value <= PolyCoordinateLimit;
-    };
-    return within(point.X) && within(point.Y);
 }
 
 namespace {

@@ -1,12 +1,14 @@
 // Text and fonts: the current font and text colour live in the buffer; a new
 // font replaces (and deletes) the one before it. UTF-8 text goes through the
 // platform's own conversion to UTF-16 and is drawn and measured by the wide calls.
-#include "GraphState.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
+
+namespace graph::detail {
 
 namespace {
 
@@ -85,6 +87,10 @@ LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t we
     std::memcpy(font.lfFaceName, face.data(), face.size());
     return font;
 }
+
+} // namespace graph::detail
+
+using namespace graph::detail;
 
 void SetFontColor(GraphColor color) {
     WithBuffer([color](HDC buffer) { SetTextColor(buffer, color); });

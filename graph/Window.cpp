@@ -4,7 +4,9 @@
 // Runs on the program's thread, except that the window thread places the window
 // once at start. Placing and showing send messages to the window, so BufferLock
 // is never held here.
-#include "GraphState.h"
+#include "Window.h"
+
+namespace graph::detail {
 
 std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width, std::int32_t height) {
     const auto centre = [](std::int64_t low, std::int64_t high, std::int64_t size) {
@@ -17,7 +19,7 @@ std::optional<RECT> WindowPlacement(const RECT& workArea, std::int32_t width, st
 }
 
 bool PlaceWindow(const RECT& area, std::int32_t width, std::int32_t height) {
-    const HWND window = GraphState.WindowHandle;
+    const HWND window = CurrentWindow();
     const std::optional<RECT> client = WindowPlacement(area, width, height);
     if (!window || !client)
         return false;
@@ -34,11 +36,16 @@ bool PlaceWindow(const RECT& area, std::int32_t width, std::int32_t height) {
 namespace {
 std::optional<RECT> ClientRect() {
     RECT client{};
-    if (!GraphState.WindowHandle || !GetClientRect(GraphState.WindowHandle, &client))
+    const HWND window = CurrentWindow();
+    if (!window || !GetClientRect(window, &client))
         return std::nullopt;
     return client;
 }
 } // namespace
+
+} // namespace graph::detail
+
+using namespace graph::detail;
 
 std::int32_t GraphWidth() {
     const std::optional<RECT> client = ClientRect();
@@ -51,7 +58,7 @@ std::int32_t GraphHeight() {
 }
 
 bool ShowGraph() {
-    const HWND window = GraphState.WindowHandle;
+    const HWND window = CurrentWindow();
     if (!window)
         return false;
     ShowWindow(window, SW_SHOW);
@@ -60,14 +67,14 @@ bool ShowGraph() {
 
 void Refresh() {
     // A null window would invalidate every window on the desktop.
-    if (GraphState.WindowHandle)
-        InvalidateRect(GraphState.WindowHandle, nullptr, FALSE);
+    if (const HWND window = CurrentWindow())
+        InvalidateRect(window, nullptr, FALSE);
 }
 
 bool GraphOpen() {
     // The window thread ends soon after its window is destroyed; either says
     // the window is gone.
-    const HWND window = GraphState.WindowHandle;
+    const HWND window = CurrentWindow();
     return window && IsWindow(window) && GraphState.ThreadHandle &&
            WaitForSingleObject(GraphState.ThreadHandle, 0) == WAIT_TIMEOUT;
 }

@@ -5,9 +5,17 @@
 // would start and wait for its thread under the loader lock and deadlock.
 // Start-up runs from a static object, so GraphStart is done before main runs
 // and GraphStop runs after main returns, before the runtime shuts down.
-#include "GraphState.h"
+#include "WindowThread.h"
+
+#include "BackBuffer.h"
+#include "Frames.h"
+#include "Keyboard.h"
+#include "Mouse.h"
+#include "Window.h"
 
 #include <cstdint>
+
+namespace graph::detail {
 
 TGraphState GraphState;
 
@@ -47,8 +55,8 @@ ATOM RegisterGraphClass(HINSTANCE instance) {
 } // namespace
 
 bool GraphStart() {
-    HANDLE* const events[] = {&GraphState.ReadyEvent, &GraphState.KeyEvent,
-                              &KeyboardState.Presses.NotEmpty, &MouseState.Clicks.NotEmpty};
+    HANDLE* const events[] = {&GraphState.ReadyEvent, &GraphState.KeyEvent, &KeyQueueEvent(),
+                              &ClickQueueEvent()};
     bool made = true;
     for (HANDLE* event : events) {
         *event = NewManualResetEvent();
@@ -74,10 +82,11 @@ bool GraphStart() {
 }
 
 void GraphStop() {
-    if (!GraphState.WindowHandle)
+    const HWND window = CurrentWindow();
+    if (!window)
         return;
-    SendMessageA(GraphState.WindowHandle, WM_DESTROY, 0, 0);
-    GraphState.WindowHandle = nullptr;
+    SendMessageA(window, WM_DESTROY, 0, 0);
+    SetCurrentWindow(nullptr);
     // Let the window thread finish leaving its loop before the process exits:
     // under Wine a thread ending while the process ends can take the process
     // down with SIGKILL. Bounded, so a stuck thread cannot hold up the exit.
@@ -87,21 +96,27 @@ void GraphStop() {
 DWORD WINAPI GraphThreadProc(LPVOID) {
     HINSTANCE instance = GetModuleHandleA(nullptr);
     GraphState.ClassAtom = RegisterGraphClass(instance);
+    HWND window = nullptr;
     if (GraphState.ClassAtom != 0) {
         {
             // The first size message must find no old buffer to copy from.
             BufferGuard guard;
             GraphState.BufferDC = nullptr;
         }
-        GraphState.WindowHandle = CreateWindowExA(WS_EX_APPWINDOW, ClassName, Caption, WS_POPUP, 0,
-                                                  0, 0, 0, nullptr, nullptr, instance, nullptr);
+        window = CreateWindowExA(WS_EX_APPWINDOW, ClassName, Caption, WS_POPUP, 0, 0, 0, 0, nullptr,
+                                 nullptr, instance, nullptr);
+        SetCurrentWindow(window);
     }
+    // The same procedure, now as a Unicode one: an ANSI window gets every
+    // character and caption outside the code page as '?'.
+    if (window)
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GraphWindowProc));
     // Placing the window here, on its own thread, handles the size message
     // before ReadyEvent: the buffer is complete when main starts.
-    if (GraphState.WindowHandle)
+    if (window)
         PlaceWindow(GraphState.WorkArea, StartWidth, StartHeight);
     SetEvent(GraphState.ReadyEvent);
-    if (!GraphState.WindowHandle)
+    if (!window)
         return 0;
 
     MSG message{};
@@ -112,6 +127,15 @@ DWORD WINAPI GraphThreadProc(LPVOID) {
     }
     return static_cast<DWORD>(message.wParam);
 }
+
+namespace {
+// The messages of the window's creation arrive in their ANSI form, before the
+// procedure is installed as a Unicode one; the default handling must match.
+LRESULT DefaultHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return IsWindowUnicode(window) ? DefWindowProcW(window, message, wParam, lParam)
+                                   : DefWindowProcA(window, message, wParam, lParam);
+}
+} // namespace
 
 LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -140,11 +164,11 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         TrackSystemKey(message, wParam);
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefaultHandling(window, message, wParam, lParam);
     case WM_KILLFOCUS:
         KeyboardFocusLost();
         MouseFocusLost(window);
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefaultHandling(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_RBUTTONDOWN:
@@ -160,6 +184,8 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         MouseCaptureChanged(window, reinterpret_cast<HWND>(lParam));
         return 0;
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return DefaultHandling(window, message, wParam, lParam);
     }
 }
+
+} // namespace graph::detail

@@ -6,6 +6,7 @@
 // Every case starts from a fresh 160 x 120 back buffer with the default pen,
 // brush and font, filled white, as after a resize of the window.
 #include "GraphState.h"
+#include "PictureEncoder.h"
 
 #include <array>
 #include <cmath>
@@ -13,6 +14,8 @@
 #include <numbers>
 #include <string>
 #include <vector>
+
+using namespace graph::detail;
 
 namespace {
 

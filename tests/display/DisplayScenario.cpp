@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace graph::detail;
+
 namespace {
 
 int failures = 0;

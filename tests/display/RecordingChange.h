@@ -3,8 +3,11 @@
 #pragma once
 
 #include "GraphState.h"
+#include "DisplayMode.h"
 
 #include <vector>
+
+using namespace graph::detail;
 
 namespace displaytest {
 

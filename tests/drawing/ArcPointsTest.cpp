@@ -2,6 +2,7 @@
 // the limits on polygon points.
 #include "ArgumentCases.h"
 #include "DrawingSupport.h"
+#include "Shapes.h"
 
 #include <climits>
 #include <cmath>

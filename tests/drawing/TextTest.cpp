@@ -2,6 +2,7 @@
 // rotated font, and the font request built from SelectFont's arguments.
 #include "ArgumentCases.h"
 #include "DrawingSupport.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <array>

@@ -3,6 +3,7 @@
 // checked by decode.sh with ImageMagick.
 #include "FileSupport.h"
 #include "TestSupport.h"
+#include "Files.h"
 
 #include <algorithm>
 #include <optional>

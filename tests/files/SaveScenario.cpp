@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace graph::detail;
+
 namespace {
 
 constexpr int Width = 301;

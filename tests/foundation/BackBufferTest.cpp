@@ -1,6 +1,8 @@
 // The back buffer across resizes and its release: which pixels survive, which
 // attributes do not, and which objects go with a replaced buffer.
 #include "TestSupport.h"
+#include "Window.h"
+#include "WindowThread.h"
 
 #include <atomic>
 #include <cstdio>

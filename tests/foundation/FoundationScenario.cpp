@@ -4,10 +4,13 @@
 // code is 0 when every check held, and a failed check is named on stderr.
 #include "../support/RealInput.h"
 #include "GraphState.h"
+#include "WindowThread.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+using namespace graph::detail;
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Window.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 // The window the library makes before main, its end when closed from outside,
 // and a start-up whose window thread cannot be made.
 #include "TestSupport.h"
+#include "Keyboard.h"
+#include "Window.h"
+#include "WindowThread.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 // WaitFrame's schedule on a fake clock, and the sleep under it.
 #include "TestSupport.h"
+#include "Frames.h"
 
 #include <limits>
 

@@ -2,6 +2,7 @@
 // same drawing with Refresh shows half-drawn ones, and every pixel of a client
 // area larger than the window's first one.
 #include "TestSupport.h"
+#include "Window.h"
 
 #include <atomic>
 #include <string>

@@ -2,6 +2,10 @@
 // key record, mouse message fields), the queue between the two threads, and
 // the reads when the window goes away while they wait.
 #include "TestSupport.h"
+#include "InputQueue.h"
+#include "Keyboard.h"
+#include "Mouse.h"
+#include "WindowThread.h"
 
 #include <cstdint>
 #include <limits>

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "PictureDecoder.h"
+#include "PictureEncoder.h"
 #include "Pictures.h"
 
 #include <cstdint>

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace graph::detail;
+
 namespace {
 
 constexpr COLORREF Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, Yellow = 0x00FFFF;

@@ -5,6 +5,7 @@
 // drawing after each case must still come out the same on both.
 #include "ArgumentCases.h"
 #include "TestSupport.h"
+#include "Mouse.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+using namespace graph::detail;
+
 namespace {
 
 constexpr ULONGLONG DrawingLimitMs = 60000;

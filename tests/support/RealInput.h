@@ -5,9 +5,13 @@
 #pragma once
 
 #include "GraphState.h"
+#include "Keyboard.h"
+#include "Mouse.h"
 
 #include <cstdio>
 #include <string>
+
+using namespace graph::detail;
 
 namespace graphtest {
 

@@ -3,12 +3,15 @@
 #pragma once
 
 #include "GraphState.h"
+#include "Pixels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+using namespace graph::detail;
 
 namespace graphtest {
 
