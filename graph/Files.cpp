@@ -220,12 +220,20 @@ GraphPicture LoadFromHandle(HANDLE file) {
     if (!IsDiskFile(file) || !GetFileSizeEx(file, &size) || size.QuadPart <= 0 ||
         static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
         return {};
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size.QuadPart));
+    // The bytes go to memory kept from load to load, up to a few megabytes:
+    // fresh memory each time would cost a tenth of a photo's decoding.
+    constexpr std::size_t kept = std::size_t{16} << 20;
+    static std::vector<unsigned char> bytes;
+    const auto length = static_cast<std::size_t>(size.QuadPart);
+    if (bytes.size() < length)
+        bytes.resize(length);
     DWORD read = 0;
-    if (!ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
-        read != bytes.size())
-        return {};
-    return DecodePicture(bytes.data(), bytes.size());
+    const bool whole =
+        ReadFile(file, bytes.data(), static_cast<DWORD>(length), &read, nullptr) && read == length;
+    GraphPicture picture = whole ? DecodePicture(bytes.data(), length) : GraphPicture{};
+    if (bytes.size() > kept)
+        std::vector<unsigned char>().swap(bytes);
+    return picture;
 }
 
 bool WritePictureTo(HANDLE file, PictureFormat format, const GraphPicture& picture) {

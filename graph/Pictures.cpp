@@ -78,6 +78,22 @@ __attribute__((target("ssse3"))) bool CopyRowSsse3(const GraphColor* source, std
     return CopyRowPlain(source + i, out + i, count - i) && opaque;
 }
 
+__attribute__((target("avx2"))) bool CopyRowAvx2(const GraphColor* source, std::uint32_t* out,
+                                                 std::size_t count) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1,
+                                           2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+    __m256i seen = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        seen = _mm256_or_si256(seen, p);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_shuffle_epi8(p, order));
+    }
+    const __m256i transparency = _mm256_srli_epi32(seen, 24);
+    const bool opaque = _mm256_testz_si256(transparency, transparency) != 0;
+    return CopyRowSsse3(source + i, out + i, count - i) && opaque;
+}
+
 // Two pixels of 16-bit channels: v = s * (255 - t) + d * t stays below 2^16,
 // and ((v + 128) * 257) >> 16 equals (v + 127) / 255 for every such v. The
 // red and blue lanes then change places for the DIB.
@@ -107,6 +123,48 @@ __attribute__((target("sse2"))) void BlendRowSse2(const GraphColor* source, cons
                          _mm_and_si128(_mm_packus_epi16(low, high), colour));
     }
     BlendRowPlain(source + i, under + i, out + i, count - i);
+}
+// Four pixels of 16-bit channels, with their weights spread already.
+__attribute__((target("avx2"), always_inline)) inline __m256i
+BlendEight(__m256i source, __m256i under, __m256i t, __m256i opacity) {
+    const __m256i v = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(source, opacity), _mm256_mullo_epi16(under, t)),
+        _mm256_set1_epi16(128));
+    return _mm256_mulhi_epu16(v, _mm256_set1_epi16(257));
+}
+
+// Eight pixels at a time: the red and blue bytes of both pixels change places
+// first, and each pixel's t and 255 - t are spread over its colour bytes with
+// 0 in the high one, which makes the high byte of the result 0.
+__attribute__((target("avx2"))) void BlendRowAvx2(const GraphColor* source, const GraphColor* under,
+                                                  std::uint32_t* out, std::size_t count) {
+    const __m256i swapRedBlue =
+        _mm256_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1, 2, 1, 0, -1, 6, 5,
+                         4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+    const __m256i spreadT =
+        _mm256_setr_epi8(3, 3, 3, -1, 7, 7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1, 3, 3, 3, -1, 7,
+                         7, 7, -1, 11, 11, 11, -1, 15, 15, 15, -1);
+    const __m256i colourBytes = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + i));
+        const __m256i t = _mm256_shuffle_epi8(s, spreadT);
+        const __m256i opacity = _mm256_xor_si256(t, colourBytes);
+        const __m256i sw = _mm256_shuffle_epi8(s, swapRedBlue);
+        const __m256i dw = _mm256_shuffle_epi8(d, swapRedBlue);
+        // Unpacking and packing stay within each half of the register, so
+        // the pixels keep their order.
+        const __m256i low =
+            BlendEight(_mm256_unpacklo_epi8(sw, zero), _mm256_unpacklo_epi8(dw, zero),
+                       _mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(opacity, zero));
+        const __m256i high =
+            BlendEight(_mm256_unpackhi_epi8(sw, zero), _mm256_unpackhi_epi8(dw, zero),
+                       _mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(opacity, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+    }
+    BlendRowSse2(source + i, under + i, out + i, count - i);
 }
 #endif
 
@@ -201,6 +259,8 @@ PictureRowFunctionList PictureRowFunctionsAvailable() {
         available.Functions[available.Count++] = {CopyRowSse2, BlendRowSse2};
     if (__builtin_cpu_supports("ssse3"))
         available.Functions[available.Count++] = {CopyRowSsse3, BlendRowSse2};
+    if (__builtin_cpu_supports("avx2"))
+        available.Functions[available.Count++] = {CopyRowAvx2, BlendRowAvx2};
 #endif
     return available;
 }

@@ -56,7 +56,7 @@ struct PictureRowFunctions {
 };
 // Every way of doing them this processor can run, the plain one first.
 struct PictureRowFunctionList {
-    PictureRowFunctions Functions[3];
+    PictureRowFunctions Functions[4];
     std::size_t Count;
 };
 PictureRowFunctionList PictureRowFunctionsAvailable();
