@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace graph::detail {
 namespace {
@@ -48,17 +49,39 @@ void* Counted(unsigned char* raw, std::size_t size) {
     return raw + HeaderSize;
 }
 
+// One large block that a decode freed, kept for the next one: a photo's
+// pixels in fresh memory would cost a page fault every 4 KiB, a tenth of the
+// decoding. SpareSize is what the block is known to hold at least.
+unsigned char* Spare = nullptr;
+std::size_t SpareSize = 0;
+constexpr std::size_t SpareLeast = std::size_t{64} << 10;
+constexpr std::size_t SpareMost = std::size_t{16} << 20;
+
+unsigned char* Fresh(std::size_t size) {
+    if (Spare && size <= SpareSize && size >= SpareSize / 2)
+        return std::exchange(Spare, nullptr);
+    return static_cast<unsigned char*>(std::malloc(size + HeaderSize));
+}
+
 void* CountedMalloc(std::size_t size) {
     if (!Admit(size))
         return nullptr;
-    return Counted(static_cast<unsigned char*>(std::malloc(size + HeaderSize)), size);
+    return Counted(Fresh(size), size);
 }
 
 void CountedFree(void* block) {
     if (!block)
         return;
-    Live -= BlockSize(block);
-    std::free(static_cast<unsigned char*>(block) - HeaderSize);
+    const std::size_t size = BlockSize(block);
+    Live -= size;
+    unsigned char* raw = static_cast<unsigned char*>(block) - HeaderSize;
+    if (size < SpareLeast || size > SpareMost) {
+        std::free(raw);
+        return;
+    }
+    std::free(Spare);
+    Spare = raw;
+    SpareSize = size;
 }
 
 // The size the decoder passes is not trusted: the block's own header says.
