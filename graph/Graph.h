@@ -11,20 +11,35 @@
 // - The window thread is the library's own. It paints, rebuilds the back buffer
 //   on a resize and records keys and the mouse; drawing and its buffer work
 //   never overlap.
-// - Before main's first statement the window exists, hidden, with its buffer.
-//   After main returns, the library destroys the window and waits (bounded)
-//   for its thread; operations called from static destructors see no window.
+// - Before main's first statement the window exists, hidden, with its buffer;
+//   if the window thread ends before it has made them, the program starts
+//   with no window. After main returns, the library sends the window
+//   WM_DESTROY, which frees the buffer and ends the window thread, and waits
+//   for that thread to end: 5 s at most for both, so a window thread stuck in
+//   a system call cannot keep the process from ending. Operations called from
+//   static destructors see no window.
 //
-// Failures are quiet: with no window (creation failed, or the window was
-// closed) drawing does nothing, the size queries give 0 and WaitForKey,
-// ReadKey and ReadClick return at once. Only the operations that return bool,
-// and the two reads, report anything.
+// Failures are quiet: nothing is thrown, logged or shown. With no window
+// (creation failed, or the window was closed or its thread ended) there is no
+// buffer either: drawing does nothing and WaitForKey, ReadKey and ReadClick
+// return at once. Results are the only reports: false from the operations
+// that return bool (CloseGraph's is always true), 0 from the size queries,
+// TextWidth and TextHeight, Code 0 from ReadKey, Button -1 from ReadClick, and
+// GraphNoColor from ReadPixel and ReadPixels, and an empty picture from
+// LoadPicture, DecodePicture and GrabPicture.
 //
 // Colours are 0x00BBGGRR (red in the low byte): Rgb(255, 128, 0) is orange,
 // and each of its values is taken modulo 256, as its parameter type does.
 // Coordinates are client-area pixels, origin top-left, y downward. Angles are
 // radians, counterclockwise.
 #pragma once
+
+// Graph's declarations use std::span and char8_t: without them, one message
+// says why instead of a page of errors from the lines below.
+#include <version>
+#if !defined(__cpp_lib_span) || !defined(__cpp_char8_t)
+#error "Graph needs C++20 (-std=c++20)"
+#else
 
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +73,7 @@ void Refresh();
 std::int32_t GraphWidth();
 // Current client height in pixels, 0 without a window.
 std::int32_t GraphHeight();
-// True while the window exists; false once it was closed, or if it never was.
+// True while the window exists; false once closed (Alt+F4, or from outside), or if it never was.
 bool GraphOpen();
 
 // ---------------------------------------------------------------------------
@@ -262,17 +277,17 @@ void SetFontColor(GraphColor color);
 // New current font (face cut to 31 chars, escapement in tenths of a degree).
 void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                 bool underline, bool strikeOut, std::int32_t escapement);
-// Text with its top-left at (x,y); NULs inside are drawn too.
+// Text on one line, top-left at (x,y); NUL, \n and \t are drawn as characters, most fonts' boxes.
 void WriteText(std::int32_t x, std::int32_t y, std::string_view text);
-// UTF-8 text as Unicode (ill-formed bytes become U+FFFD); NULs drawn too.
+// UTF-8 text as Unicode (ill-formed bytes become U+FFFD); one line, as above.
 void WriteText(std::int32_t x, std::int32_t y, std::u8string_view text);
 // Width in pixels of the text in the current font; 0 without a buffer.
 std::int32_t TextWidth(std::string_view text);
 // Width in pixels of the UTF-8 text in the current font; 0 without a buffer.
 std::int32_t TextWidth(std::u8string_view text);
-// Height in pixels of the text in the current font; 0 without a buffer.
+// Height in pixels of the text in the current font, one line ("a\nb" too); 0 without a buffer.
 std::int32_t TextHeight(std::string_view text);
-// Height in pixels of the UTF-8 text in the current font; 0 without a buffer.
+// Height in pixels of the UTF-8 text in the current font, one line; 0 without a buffer.
 std::int32_t TextHeight(std::u8string_view text);
 
 // ---------------------------------------------------------------------------
@@ -331,3 +346,5 @@ void MakeTransparent(GraphPicture& picture, GraphColor color);
 bool SavePicture(std::string_view path, const GraphPicture& picture);
 // Writes .png or .bmp (UTF-8 path) as the ANSI SavePicture; false for an empty picture.
 bool SavePicture(std::u8string_view path, const GraphPicture& picture);
+
+#endif

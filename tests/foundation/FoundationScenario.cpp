@@ -1,7 +1,8 @@
 // A process of its own for what a test process cannot show about itself: a
-// start-up without a window, program end after the window was closed, and key
-// records arriving in a real console. The mode is the first argument; the exit
-// code is 0 when every check held, and a failed check is named on stderr.
+// start-up without a window, program end after the window was closed or with
+// its thread stuck, and key records arriving in a real console. The mode is
+// the first argument; the exit code is 0 when every check held, and a failed
+// check is named on stderr.
 #include "../support/RealInput.h"
 #include "GraphState.h"
 #include "WindowThread.h"
@@ -109,6 +110,20 @@ int Closed() {
     DrawSomething();
     Check(!ShowGraph(), "ShowGraph is false after close");
     ReadsSayTheWindowIsGone();
+    return failures;
+}
+
+// The window thread stuck in a platform call when main returns: it waits for
+// the buffer lock, which is taken here and never given back. Program end must
+// give up on the thread after its bound instead of waiting for ever.
+int Stuck() {
+    InterlockedExchange(&GraphState.BufferLock, 1);
+    // The paint takes the lock; a waiter leaves 2 behind.
+    PostMessageA(GraphState.WindowHandle, WM_PAINT, 0, 0);
+    const ULONGLONG start = GetTickCount64();
+    while (GraphState.BufferLock != 2 && GetTickCount64() - start < 5000)
+        Sleep(1);
+    Check(GraphState.BufferLock == 2, "the window thread waits for the buffer lock");
     return failures;
 }
 
@@ -234,6 +249,8 @@ int main(int argc, char** argv) {
         return Closed() == 0 ? 0 : 1;
     if (std::strcmp(mode, "console") == 0)
         return Console() == 0 ? 0 : 1;
-    std::fprintf(stderr, "usage: %s nowindow|closed|console\n", argv[0]);
+    if (std::strcmp(mode, "stuck") == 0)
+        return Stuck() == 0 ? 0 : 1;
+    std::fprintf(stderr, "usage: %s nowindow|closed|console|stuck\n", argv[0]);
     return 2;
 }

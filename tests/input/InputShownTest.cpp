@@ -387,6 +387,20 @@ TEST(ClickQueue, LosingTheCaptureReleasesEveryButton) {
     EXPECT_FALSE(MouseButtonHeld(MouseMiddle));
 }
 
+// The window has no title bar: Alt+F4 is how a user closes it, and the
+// program sees the close that any other way of closing gives.
+TEST_F(ShownInput, AltF4ClosesTheWindow) {
+    ASSERT_TRUE(
+        Send({Key(VK_MENU, true), Key(VK_F4, true), Key(VK_F4, false), Key(VK_MENU, false)}));
+    ASSERT_EQ(WaitForSingleObject(GraphState.ThreadHandle, 5000), WAIT_OBJECT_0)
+        << "the window thread did not end";
+    EXPECT_FALSE(GraphOpen());
+    EXPECT_EQ(GraphWidth(), 0);
+    EXPECT_EQ(ReadKey().Code, 0) << "F4 under Alt is a system key, not a press";
+    EXPECT_EQ(ReadClick().Button, -1);
+    EXPECT_TRUE(KeyWaiter().Returned(5000));
+}
+
 TEST(ClosedWindow, PressesAndClicksQueuedBeforeTheCloseAreStillRead) {
     Message(WM_KEYDOWN, 'Q', OnePress);
     Message(WM_LBUTTONDOWN, MK_LBUTTON, At(5, 6));

@@ -486,13 +486,28 @@ const GraphColor Block16[16] = {0x0000FF, 0x00FF00,   0xFF0000, 0xFFFFFFFF, 0x00
                                 0xFF0000, 0xFFFFFFFF, 0x0000FF, 0x00FF00,   0xFF0000, 0xFFFFFFFF,
                                 0x0000FF, 0x00FF00,   0xFF0000, 0xFFFFFFFF};
 
-template <class Read> BadInput ReadsNoColour(const char* name, Read read) {
-    return DrawsNothing(name, [read] {
+constexpr GraphColor Marker = 0x123456;
+
+// A read whose every pixel must then hold expected: the marker where the block
+// is no whole row or no width and nothing is read, GraphNoColor where the whole
+// block lies outside the buffer.
+template <class Read> BadInput ReadsNoColour(const char* name, GraphColor expected, Read read) {
+    return DrawsNothing(name, [expected, read] {
         GraphColor pixels[16];
-        std::fill(std::begin(pixels), std::end(pixels), 0x123456u);
+        std::fill(std::begin(pixels), std::end(pixels), Marker);
         read(pixels);
         for (std::size_t i = 0; i < 16; ++i)
-            EXPECT_TRUE(pixels[i] == GraphNoColor || pixels[i] == 0x123456u) << i;
+            EXPECT_EQ(pixels[i], expected) << i;
+    });
+}
+
+// What the contract says returns at once: 2 s is no speed limit but a bound
+// that a wait for a frame tick or a paint that never comes exceeds.
+template <class Call> BadInput ReturnsAtOnce(const char* name, Call call) {
+    return DrawsNothing(name, [call] {
+        const ULONGLONG start = GetTickCount64();
+        call();
+        EXPECT_LT(GetTickCount64() - start, 2000u) << "it did not return at once";
     });
 }
 
@@ -509,23 +524,23 @@ const BadInput blockCases[] = {
          for (int i = 0; i < 16; ++i)
              SetPixel(dc, 636 + i % 4, 476 + i / 4, Block16[i] & 0xFFFFFF);
      }},
-    ReadsNoColour("ReadPixelsAtMinimum",
+    ReadsNoColour("ReadPixelsAtMinimum", GraphNoColor,
                   [](GraphColor* p) {
                       ReadPixels(Min, Min, 4, {p, 16});
                   }),
-    ReadsNoColour("ReadPixelsAtMaximum",
+    ReadsNoColour("ReadPixelsAtMaximum", GraphNoColor,
                   [](GraphColor* p) {
                       ReadPixels(Max, Max, 4, {p, 16});
                   }),
-    ReadsNoColour("ReadPixelsWidthAtMaximum",
+    ReadsNoColour("ReadPixelsWidthAtMaximum", Marker,
                   [](GraphColor* p) {
                       ReadPixels(0, 0, Max, {p, 16});
                   }),
-    ReadsNoColour("ReadPixelsWidthAtMinimum",
+    ReadsNoColour("ReadPixelsWidthAtMinimum", Marker,
                   [](GraphColor* p) {
                       ReadPixels(0, 0, Min, {p, 16});
                   }),
-    ReadsNoColour("ReadPixelsRowsPastMaximum",
+    ReadsNoColour("ReadPixelsRowsPastMaximum", GraphNoColor,
                   [](GraphColor* p) {
                       ReadPixels(0, Max - 1, 1, {p, 16});
                   }),
@@ -542,12 +557,17 @@ const BadInput blockCases[] = {
          FillRect(dc, &all, brush);
          DeleteObject(brush);
      }},
-    DrawsNothing("WaitFrameRatesThatMakeNoSense",
-                 [] {
-                     for (const std::int32_t rate : {Min, -1, 0, 1001, Max})
-                         WaitFrame(rate);
-                 }),
-    DrawsNothing("RefreshNowHidden", [] { RefreshNow(); }),
+    // Each after a schedule of one frame a second: a rate that leaves that
+    // schedule running, or is taken for a slow one, sleeps up to a second.
+    ReturnsAtOnce("WaitFrameRatesThatMakeNoSense",
+                  [] {
+                      for (const std::int32_t rate : {Min, -1, 0, 1001, Max}) {
+                          WaitFrame(1);
+                          WaitFrame(rate);
+                          WaitFrame(rate);
+                      }
+                  }),
+    ReturnsAtOnce("RefreshNowHidden", [] { RefreshNow(); }),
 };
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BadInputs, ::testing::ValuesIn(blockCases),
