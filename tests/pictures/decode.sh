@@ -25,8 +25,10 @@ while read -r name bits; do
         convert "$work/$name" -depth 8 "rgba:$work/$name.rgba"
     fi || { echo "ImageMagick cannot read $name" >&2; status=1; continue; }
     args=(check . "$name" "$bits")
-    if ! (cd "$work" && run "$@"); then
-        echo "$name: not decoded as ImageMagick decodes it" >&2
+    (cd "$work" && run "$@")
+    checked=$?
+    if ((checked != 0)); then
+        echo "$name: not decoded as ImageMagick decodes it (the scenario's exit status $checked)" >&2
         status=1
     fi
 done <"$work/decoded.txt"
