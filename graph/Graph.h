@@ -16,9 +16,11 @@
 //   for its thread; operations called from static destructors see no window.
 //
 // Failures are quiet: with no window (creation failed, or the window was
-// closed) drawing does nothing, the size queries give 0 and WaitForKey,
-// ReadKey and ReadClick return at once. Only the operations that return bool,
-// and the two reads, report anything.
+// closed) drawing does nothing, the size queries give 0 and WaitForKey returns
+// at once. Input reaches only a shown window: while it is hidden (before
+// ShowGraph, after CloseGraph) or gone, ReadKey, ReadChar, ReadLine and
+// ReadClick give what is queued and then return at once with their "nothing"
+// values. Only the operations that return bool, and the reads, report anything.
 //
 // Colours are 0x00BBGGRR (red in the low byte). Coordinates are client-area
 // pixels, origin top-left, y downward. Angles are radians, counterclockwise.
@@ -27,6 +29,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 using GraphColor = std::uint32_t;
@@ -55,11 +58,16 @@ bool GraphOpen();
 // ---------------------------------------------------------------------------
 // Keyboard. Key presses queue up in order for ReadKey, at most KeyQueueSize;
 // while the queue is full, later presses are dropped. Auto-repeats are presses;
-// releases and system keys (Alt, F10, Alt+key) are not. When WaitForKey
-// returns it drops the queued presses, so the key that ended it is not read
-// again. Every key message, a release too, ends the next WaitForKey: right
-// after ReadKey it returns at once, or at the latest when the key read is let
-// go, as a second WaitForKey in a row does.
+// releases and system keys (Alt, F10, Alt+key) are not. What the keys type
+// queues up apart, as Unicode characters for ReadChar, at most CharQueueSize:
+// AltGr, dead-key and input-method characters too, Backspace 8, Tab 9, Enter
+// 13 and Esc 27 as themselves, never U+0000. A character that an input method
+// or another program sends alone is no press. When WaitForKey returns it drops
+// the presses and characters of the keys that reached the window until then,
+// also the character of the key that ended it, which can arrive later; a press
+// after that is kept. Every key message, a release too, ends the next
+// WaitForKey: right after ReadKey it returns at once, or at the latest when
+// the key read is let go, as a second WaitForKey in a row does.
 // ---------------------------------------------------------------------------
 
 // Blocks until a key message reaches the window, or the window is gone.
@@ -76,10 +84,21 @@ struct GraphKey {
 
 inline constexpr std::int32_t KeyQueueSize = 256;
 
-// The next key press, in order; blocks. Code 0 at once if none is queued and the window is gone.
+// The next key press, in order; blocks. Code 0 at once if none is queued and the window is hidden or gone.
 GraphKey ReadKey();
 // True when a press waits for ReadKey; never blocks.
 bool KeyPressed();
+
+inline constexpr std::int32_t CharQueueSize = 256;
+
+// The next typed character as a code point, in order; blocks. 0 at once if none is queued and the window is hidden or gone.
+char32_t ReadChar();
+// True when a typed character waits for ReadChar; never blocks.
+bool CharTyped();
+// The character's UTF-8 bytes; empty for a value that is not a Unicode scalar.
+std::u8string Utf8(char32_t character);
+// A line typed at (x,y), echoed with a caret, up to maxLength code points; Enter ends it, as UTF-8.
+std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength);
 // Whether that key is down now, as the window saw it; false after a focus loss or for no key.
 bool KeyHeld(std::int32_t code);
 
@@ -136,7 +155,7 @@ struct GraphClick {
 
 inline constexpr std::int32_t ClickQueueSize = 256;
 
-// The next click, in order; blocks. Button -1 at once if none is queued and the window is gone.
+// The next click, in order; blocks. Button -1 at once if none is queued and the window is hidden or gone.
 GraphClick ReadClick();
 // True when a click waits for ReadClick; never blocks.
 bool MouseClicked();
@@ -148,6 +167,8 @@ std::int32_t MouseX();
 std::int32_t MouseY();
 // Whether that button is down now, as the window saw it; false after a capture or focus loss.
 bool MouseButtonHeld(std::int32_t button);
+// Whole wheel notches turned away from the user (negative: toward) since the last call.
+std::int32_t MouseWheel();
 
 // ---------------------------------------------------------------------------
 // Display

@@ -56,7 +56,7 @@ ATOM RegisterGraphClass(HINSTANCE instance) {
 
 bool GraphStart() {
     HANDLE* const events[] = {&GraphState.ReadyEvent, &GraphState.KeyEvent, &KeyQueueEvent(),
-                              &ClickQueueEvent()};
+                              &CharQueueEvent(), &ClickQueueEvent()};
     bool made = true;
     for (HANDLE* event : events) {
         *event = NewManualResetEvent();
@@ -161,6 +161,9 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_KEYUP:
         ForwardKey(message, wParam, lParam);
         return 0;
+    case WM_CHAR:
+        TypeUnit(wParam);
+        return 0;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         TrackSystemKey(message, wParam);
@@ -179,6 +182,9 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_MOUSEMOVE:
         MouseMove(lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        MouseWheelTurned(wParam);
         return 0;
     case WM_CAPTURECHANGED:
         MouseCaptureChanged(window, reinterpret_cast<HWND>(lParam));

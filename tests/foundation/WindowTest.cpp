@@ -1,5 +1,6 @@
 // The window the library makes before main, its end when closed from outside,
 // and a start-up whose window thread cannot be made.
+#include "RealInput.h"
 #include "TestSupport.h"
 #include "Keyboard.h"
 #include "Window.h"
@@ -11,7 +12,6 @@
 namespace {
 
 using graphtest::BufferSize;
-using graphtest::KeyWaiter;
 
 TEST(GraphWindow, IsAHiddenPopupOfTheGraphClass) {
     const HWND window = GraphState.WindowHandle;
@@ -106,7 +106,7 @@ TEST_F(ClosedWindow, LaterOperationsHaveNoEffect) {
     EXPECT_FALSE(ShowGraph());
     EXPECT_FALSE(PlaceWindow(GraphState.WorkArea, 640, 480));
     EXPECT_EQ(GraphState.BufferDC, nullptr);
-    EXPECT_TRUE(KeyWaiter().Returned(5000)) << "WaitForKey blocks after the close";
+    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000)) << "WaitForKey blocks after the close";
 
     GraphStop();
     EXPECT_EQ(GraphState.WindowHandle, nullptr);
@@ -182,7 +182,7 @@ TEST(StartUp, WithoutAWindowThreadReturnsFalseAndLeavesNoWindow) {
     EXPECT_EQ(GraphWidth(), 0);
     EXPECT_FALSE(ShowGraph());
     DrawLine(0, 0, 10, 10);
-    EXPECT_TRUE(KeyWaiter().Returned(5000)) << "WaitForKey blocks with no window thread";
+    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000)) << "WaitForKey blocks with no window thread";
 }
 
 struct KeyMessageCase {
