@@ -120,10 +120,12 @@ DWORD WINAPI GraphThreadProc(LPVOID) {
         return 0;
 
     MSG message{};
-    // GetMessage gives -1 on failure; looping on it would spin forever.
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    // GetMessage gives -1 on failure; looping on it would spin forever. The
+    // wide calls keep what TranslateMessage types in UTF-16: the ANSI ones
+    // would hand the window each character outside the code page as '?'.
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     return static_cast<DWORD>(message.wParam);
 }
