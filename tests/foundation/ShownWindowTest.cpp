@@ -150,8 +150,9 @@ TEST_P(KeyDuringWait, EndsTheWaitOnlyForAPlainKey) {
     ASSERT_TRUE(returned) << (c.endsWait ? "the key did not end the wait"
                                          : "plain keys after the system key were lost");
     EXPECT_TRUE(keysSent.IsSet()) << "WaitForKey returned with no key";
-    if (!c.endsWait)
+    if (!c.endsWait) {
         EXPECT_TRUE(plainKeySent.IsSet()) << "the system key ended the wait";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyDuringWait, ::testing::ValuesIn(keyCases),
