@@ -97,7 +97,18 @@ char32_t ReadChar();
 bool CharTyped();
 // The character's UTF-8 bytes; empty for a value that is not a Unicode scalar.
 std::u8string Utf8(char32_t character);
-// A line typed at (x,y), echoed with a caret, up to maxLength code points; Enter ends it, as UTF-8.
+// ReadLine echoes the line at (x,y) in the current font, drawn upright, and
+// font colour, with a one-pixel caret after it, and paints after each change.
+// It saves the band from x to the buffer's right edge, one font height tall,
+// and restores it before each redraw; text beyond it is cut. Backspace removes
+// the last character, Esc empties the line, Ctrl+V pastes the clipboard's text
+// up to its first line break without control characters, and other control
+// characters and typing past maxLength (<= 0: nothing) are ignored. Enter ends
+// the line, left drawn without the caret; its keys, and the line's, are then
+// dropped as WaitForKey drops them, so a ReadKey after it waits for a new key.
+// Characters typed before the call are used.
+
+// A line typed at (x,y) and echoed, up to maxLength code points, as UTF-8; what was typed so far if the window is hidden or goes.
 std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength);
 // Whether that key is down now, as the window saw it; false after a focus loss or for no key.
 bool KeyHeld(std::int32_t code);
@@ -138,7 +149,8 @@ inline constexpr std::int32_t KeyF12 = 123;
 // a button is held the window captures the mouse: the position and the release
 // follow the pointer outside the window too, where the position may be
 // negative or beyond the size. The capture, and every held button, end on
-// capture or focus loss.
+// capture or focus loss. The vertical wheel counts while the window has the
+// focus, in notches of 120 units; finer steps add up to whole notches.
 // ---------------------------------------------------------------------------
 
 inline constexpr std::int32_t MouseLeft = 0;
@@ -167,7 +179,7 @@ std::int32_t MouseX();
 std::int32_t MouseY();
 // Whether that button is down now, as the window saw it; false after a capture or focus loss.
 bool MouseButtonHeld(std::int32_t button);
-// Whole wheel notches turned away from the user (negative: toward) since the last call.
+// Whole wheel notches turned away from the user (negative: toward) since the last call; the rest carries over.
 std::int32_t MouseWheel();
 
 // ---------------------------------------------------------------------------
