@@ -84,14 +84,16 @@ struct GraphKey {
 
 inline constexpr std::int32_t KeyQueueSize = 256;
 
-// The next key press, in order; blocks. Code 0 at once if none is queued and the window is hidden or gone.
+// The next key press, in order; blocks. Code 0 at once if none is queued and the window is hidden
+// or gone.
 GraphKey ReadKey();
 // True when a press waits for ReadKey; never blocks.
 bool KeyPressed();
 
 inline constexpr std::int32_t CharQueueSize = 256;
 
-// The next typed character as a code point, in order; blocks. 0 at once if none is queued and the window is hidden or gone.
+// The next typed character as a code point, in order; blocks. 0 at once if none is queued and the
+// window is hidden or gone.
 char32_t ReadChar();
 // True when a typed character waits for ReadChar; never blocks.
 bool CharTyped();
@@ -108,7 +110,8 @@ std::u8string Utf8(char32_t character);
 // dropped as WaitForKey drops them, so a ReadKey after it waits for a new key.
 // Characters typed before the call are used.
 
-// A line typed at (x,y) and echoed, up to maxLength code points, as UTF-8; what was typed so far if the window is hidden or goes.
+// A line typed at (x,y) and echoed, up to maxLength code points, as UTF-8; what was typed so far if
+// the window is hidden or goes.
 std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength);
 // Whether that key is down now, as the window saw it; false after a focus loss or for no key.
 bool KeyHeld(std::int32_t code);
@@ -167,7 +170,8 @@ struct GraphClick {
 
 inline constexpr std::int32_t ClickQueueSize = 256;
 
-// The next click, in order; blocks. Button -1 at once if none is queued and the window is hidden or gone.
+// The next click, in order; blocks. Button -1 at once if none is queued and the window is hidden or
+// gone.
 GraphClick ReadClick();
 // True when a click waits for ReadClick; never blocks.
 bool MouseClicked();
@@ -179,7 +183,8 @@ std::int32_t MouseX();
 std::int32_t MouseY();
 // Whether that button is down now, as the window saw it; false after a capture or focus loss.
 bool MouseButtonHeld(std::int32_t button);
-// Whole wheel notches turned away from the user (negative: toward) since the last call; the rest carries over.
+// Whole wheel notches turned away from the user (negative: toward) since the last call; the rest
+// carries over.
 std::int32_t MouseWheel();
 
 // ---------------------------------------------------------------------------

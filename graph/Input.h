@@ -138,8 +138,7 @@ class WheelCount {
     constexpr std::int32_t TakeNotches() {
         const std::int64_t notches = units_ / UnitsPerNotch;
         units_ -= notches * UnitsPerNotch;
-        return static_cast<std::int32_t>(
-            std::clamp<std::int64_t>(notches, INT32_MIN, INT32_MAX));
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(notches, INT32_MIN, INT32_MAX));
     }
 
   private:

@@ -57,8 +57,7 @@ template <class T, std::size_t Capacity> class InputQueue {
     }
     // Drops the items of serial up to `serial`, and refuses those that still
     // come later: the character a key makes arrives after its press.
-    void DropThrough(std::uint64_t serial)
-        requires requires(T item) { item.Serial; }
+    void DropThrough(std::uint64_t serial) requires requires(T item) { item.Serial; }
     {
         ExclusiveLock guard(lock_);
         keepFrom_ = std::max(keepFrom_, serial + 1);

@@ -5,13 +5,15 @@
 // is also written as a console key record when the process has a standard
 // input handle (writing fails quietly when that handle is not a console).
 // System keys (Alt, F10, Alt+key) never reach ForwardKey: DefWindowProc gets
-// them, and only the held table follows them.
+// them, and only the held table and the serial numbers follow them.
 //
 // A press is also queued for ReadKey, and every key message updates the held
 // table, both before KeyEvent is set: a program woken by WaitForKey finds the
 // press that woke it in the queue, and WaitForKey drops it there. The message
-// loop's TranslateMessage turns a press into WM_CHAR, handled right after the
-// press: its characters are queued for ReadChar with the press's serial.
+// loop's TranslateMessage turns a press into WM_CHAR, which is handled right
+// after the press: its characters are queued for ReadChar with the press's
+// serial number, so that a wait ended by the press drops them too, however
+// late they come.
 #include "Keyboard.h"
 
 #include "Window.h"

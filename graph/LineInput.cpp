@@ -181,8 +181,8 @@ class LineEcho {
             GetTextExtentPoint32W(buffer, wide.data(), static_cast<int>(wide.size()), &extent);
             const std::int64_t caretX = std::int64_t{x_} + extent.cx;
             if (caret && caretX >= band_->left && caretX < band_->right) {
-                const RECT bar{static_cast<LONG>(caretX), band_->top,
-                               static_cast<LONG>(caretX + 1), band_->bottom};
+                const RECT bar{static_cast<LONG>(caretX), band_->top, static_cast<LONG>(caretX + 1),
+                               band_->bottom};
                 const HBRUSH brush = CreateSolidBrush(GetTextColor(buffer));
                 if (brush) {
                     FillRect(buffer, &bar, brush);

@@ -79,7 +79,8 @@ class KeyWait : public ::testing::Test {
         ASSERT_TRUE(graphtest::ShowUntilKeysArrive())
             << "the window did not become foreground, or no key reaches it; "
             << graphtest::FocusReport();
-        ASSERT_TRUE(graphtest::WaitForKeyReturnsWithin(5000)) << "a key reached the window but set no signal";
+        ASSERT_TRUE(graphtest::WaitForKeyReturnsWithin(5000))
+            << "a key reached the window but set no signal";
     }
 };
 

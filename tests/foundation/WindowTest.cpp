@@ -182,7 +182,8 @@ TEST(StartUp, WithoutAWindowThreadReturnsFalseAndLeavesNoWindow) {
     EXPECT_EQ(GraphWidth(), 0);
     EXPECT_FALSE(ShowGraph());
     DrawLine(0, 0, 10, 10);
-    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000)) << "WaitForKey blocks with no window thread";
+    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000))
+        << "WaitForKey blocks with no window thread";
 }
 
 struct KeyMessageCase {

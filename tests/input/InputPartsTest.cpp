@@ -349,7 +349,8 @@ TEST(Utf8, EncodesScalarsAndNothingElse) {
         {0xFFFFFFFF, u8""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Utf8(c.character), c.expected) << std::hex << static_cast<std::uint32_t>(c.character);
+        EXPECT_EQ(Utf8(c.character), c.expected)
+            << std::hex << static_cast<std::uint32_t>(c.character);
     EXPECT_EQ(Utf8(0), std::u8string(1, u8'\0'));
 }
 
@@ -414,7 +415,10 @@ const EditCase editCases[] = {
     {"Typing", 20, U"Gr\u00FC\u00DFe", U"Gr\u00FC\u00DFe"},
     {"BackspaceRemovesWholeCodePoints", 20, U"a\U0001F600\u00DF\b\b", U"a"},
     {"BackspaceOnEmpty", 20, U"\b\bx", U"x"},
-    {"EscapeEmpties", 20, U"abc\x1B" U"de", U"de"},
+    {"EscapeEmpties", 20,
+     U"abc\x1B"
+     U"de",
+     U"de"},
     {"OtherControlsIgnored", 20, U"a\tb\x01\x7F\x85\nc", U"abc"},
     {"Limit", 3, U"abcdef", U"abc"},
     {"LimitAfterBackspace", 3, U"abcd\bxy", U"abx"},
@@ -424,9 +428,16 @@ const EditCase editCases[] = {
     {"HighestCodePoint", 20, U"a\U0010FFFF", U"a\U0010FFFF"},
     {"PasteFirstLine", 20, U"x\x16", U"xone two", u"one two\r\nthree"},
     {"PasteUpToLineFeed", 20, U"\x16", U"ab", u"ab\ncd"},
-    {"PasteDropsControls", 20, U"\x16", U"abc", u"a\tb\x01" u"c"},
-    {"PasteUpToTheLimit", 4, U"x\x16" U"y", U"x\u65E5\U0001F600z", u"\u65E5\xD83D\xDE00zzz"},
-    {"PasteLoneSurrogates", 20, U"\x16", U"\uFFFDa\uFFFD", u"\xDE00" u"a\xD83D"},
+    {"PasteDropsControls", 20, U"\x16", U"abc",
+     u"a\tb\x01"
+     u"c"},
+    {"PasteUpToTheLimit", 4,
+     U"x\x16"
+     U"y",
+     U"x\u65E5\U0001F600z", u"\u65E5\xD83D\xDE00zzz"},
+    {"PasteLoneSurrogates", 20, U"\x16", U"\uFFFDa\uFFFD",
+     u"\xDE00"
+     u"a\xD83D"},
     {"PasteNothing", 20, U"a\x16", U"a", u""},
 };
 

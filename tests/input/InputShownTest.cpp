@@ -16,8 +16,8 @@ namespace {
 
 using graphtest::Becomes;
 using graphtest::Flag;
-using graphtest::Outside;
 using graphtest::LastKeyWas;
+using graphtest::Outside;
 
 INPUT Key(WORD virtualKey, bool down) {
     return graphtest::KeyInput(virtualKey, down);

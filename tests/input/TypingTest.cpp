@@ -79,9 +79,8 @@ std::optional<char32_t> NextChar(DWORD timeoutMs = 5000) {
 // Shift, which is neither a press nor a character.
 bool AllHandled() {
     const std::uint64_t before = NewestKeySerial();
-    return graphtest::SendKey(VK_SHIFT, false) && Becomes([before] {
-               return NewestKeySerial() > before && LastKeyWas(VK_SHIFT, false);
-           });
+    return graphtest::SendKey(VK_SHIFT, false) &&
+           Becomes([before] { return NewestKeySerial() > before && LastKeyWas(VK_SHIFT, false); });
 }
 
 class Typed : public ::testing::Test {
@@ -101,8 +100,8 @@ TEST_F(Typed, CharactersOutsideTheCodePageArriveAsTheirCodePoints) {
     ASSERT_TRUE(Typing().Text(text).Send());
     for (const char32_t expected : text) {
         const std::optional<char32_t> c = NextChar();
-        ASSERT_TRUE(c.has_value()) << "U+" << std::hex << static_cast<std::uint32_t>(expected)
-                                   << " never arrived";
+        ASSERT_TRUE(c.has_value())
+            << "U+" << std::hex << static_cast<std::uint32_t>(expected) << " never arrived";
         EXPECT_EQ(static_cast<std::uint32_t>(*c), static_cast<std::uint32_t>(expected));
     }
     ASSERT_TRUE(AllHandled());
@@ -136,7 +135,8 @@ TEST_F(Typed, KeysTypeTheirCharactersAndControlCharactersAsThemselves) {
     // Arrows and Control alone type nothing.
     typing.Key(VK_LEFT).Key(VK_CONTROL);
     ASSERT_TRUE(typing.Send());
-    for (const char32_t expected : U"a\b\t\r\x1B" U"7B") {
+    for (const char32_t expected : U"a\b\t\r\x1B"
+                                   U"7B") {
         if (expected == 0)
             break;
         const std::optional<char32_t> c = NextChar();
@@ -146,8 +146,9 @@ TEST_F(Typed, KeysTypeTheirCharactersAndControlCharactersAsThemselves) {
     ASSERT_TRUE(AllHandled());
     EXPECT_FALSE(CharTyped()) << "a key without a character typed one";
     // The keys are presses as before.
-    for (const std::int32_t code : std::initializer_list<std::int32_t>{'A', KeyBackspace, KeyTab, KeyEnter, KeyEscape, '7', KeyShift,
-                                    'B', KeyLeft, KeyControl})
+    for (const std::int32_t code :
+         std::initializer_list<std::int32_t>{'A', KeyBackspace, KeyTab, KeyEnter, KeyEscape, '7',
+                                             KeyShift, 'B', KeyLeft, KeyControl})
         EXPECT_EQ(ReadKey().Code, code);
 }
 
@@ -311,10 +312,10 @@ const LineCase lineCases[] = {
     {"BackspaceAndRetyping", 40,
      Typing().Text(U"Gr\u00FC\u00DFe").Key(VK_BACK).Key(VK_BACK).Text(U"\u00DFe").Key(VK_RETURN),
      u8"Gr\u00FC\u00DFe", L"Gr\u00FC\u00DFe"},
-    {"AtItsLimitMoreIsIgnored", 4, Typing().Text(U"Name\u65E5x").Key(VK_RETURN), u8"Name",
-     L"Name"},
-    {"EscapeThenRetyping", 40, Typing().Text(U"wrong").Key(VK_ESCAPE).Text(U"\u0436ok").Key(VK_RETURN),
-     u8"\u0436ok", L"\u0436ok"},
+    {"AtItsLimitMoreIsIgnored", 4, Typing().Text(U"Name\u65E5x").Key(VK_RETURN), u8"Name", L"Name"},
+    {"EscapeThenRetyping", 40,
+     Typing().Text(U"wrong").Key(VK_ESCAPE).Text(U"\u0436ok").Key(VK_RETURN), u8"\u0436ok",
+     L"\u0436ok"},
     {"Paste", 40, Typing().Text(U"> ").Control('V').Key(VK_RETURN), u8"> pasted \U0001F600",
      L"> pasted \U0001F600", L"pasted \U0001F600\r\nsecond line"},
 };

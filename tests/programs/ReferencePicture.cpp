@@ -123,9 +123,9 @@ void Greeting(HDC dc, int width, int height, const char* name) {
     const RECT all{0, 0, width, height};
     FillRect(dc, &all, brush);
     DeleteObject(brush);
-    Replace(dc, CreateFontA(28, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, "Arial"));
+    Replace(dc,
+            CreateFontA(28, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial"));
     SetTextColor(dc, Ink);
     SetBkColor(dc, Background);
     Text(dc, 40, 60, L"What is your name?");

@@ -109,7 +109,9 @@ class Flag {
     void Set() { SetEvent(event_); }
     bool IsSet() const { return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0; }
     // True once set, waiting up to timeoutMs.
-    bool Wait(DWORD timeoutMs) const { return WaitForSingleObject(event_, timeoutMs) == WAIT_OBJECT_0; }
+    bool Wait(DWORD timeoutMs) const {
+        return WaitForSingleObject(event_, timeoutMs) == WAIT_OBJECT_0;
+    }
 
   private:
     HANDLE event_;
