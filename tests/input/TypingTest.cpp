@@ -283,6 +283,8 @@ struct LineCase {
     std::u8string line;
     std::wstring drawn;
     const wchar_t* clipboard = nullptr;
+    // Tenths of a degree; the line is drawn upright all the same.
+    std::int32_t escapement = 0;
 };
 
 void PrintTo(const LineCase& c, std::ostream* out) {
@@ -318,6 +320,8 @@ const LineCase lineCases[] = {
      L"\u0436ok"},
     {"Paste", 40, Typing().Text(U"> ").Control('V').Key(VK_RETURN), u8"> pasted \U0001F600",
      L"> pasted \U0001F600", L"pasted \U0001F600\r\nsecond line"},
+    {"RotatedFontDrawnUpright", 40, Typing().Text(U"Upright").Key(VK_RETURN), u8"Upright",
+     L"Upright", nullptr, 450},
 };
 
 class LineRead : public Typed, public ::testing::WithParamInterface<LineCase> {};
@@ -328,6 +332,8 @@ TEST_P(LineRead, EndsOnEnterDrawnOnTheSavedBand) {
         ASSERT_TRUE(SetClipboard(c.clipboard));
     }
     Background();
+    if (c.escapement != 0)
+        SelectFont("Arial", 24, 400, false, false, false, c.escapement);
     LineReference reference;
     Typing typing = c.typing;
     const Outside typist([&] {
