@@ -76,7 +76,7 @@ void WaitForKey();
 // A key press. Code: the Windows virtual-key code (letters and digits are
 // their upper-case ASCII codes; see the Key... constants). Character: what the
 // key types with the keyboard state at the press ('a', 'A' with Shift), 0 for
-// none (an arrow).
+// none (an arrow) and for a dead key; ReadChar gives what dead keys compose.
 struct GraphKey {
     std::int32_t Code;
     char Character;

@@ -67,13 +67,13 @@ template <class T, std::size_t Capacity> class InputQueue {
             ResetEvent(NotEmpty);
     }
     // The next item, waiting for one while the thread `source` runs and
-    // waiting() holds. Empty once the queue is empty and either is over, or
+    // mayWait() holds. Empty once the queue is empty and either is over, or
     // when there is no source.
-    template <class Waiting> std::optional<T> Wait(HANDLE source, Waiting waiting) {
+    template <class MayWait> std::optional<T> Wait(HANDLE source, MayWait mayWait) {
         for (;;) {
             if (std::optional<T> item = Take())
                 return item;
-            if (!source || !NotEmpty || !waiting())
+            if (!source || !NotEmpty || !mayWait())
                 return std::nullopt;
             const HANDLE handles[] = {NotEmpty, source};
             if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0)
