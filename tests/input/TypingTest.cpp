@@ -341,7 +341,6 @@ TEST_P(LineRead, EndsOnEnterDrawnOnTheSavedBand) {
         typing.Send();
         // Typed once the line has ended, this key is the one ReadKey must give.
         Becomes([] { return LastKeyWas(VK_RETURN, false); });
-        Sleep(100);
         graphtest::SendKey('Z', true);
         graphtest::SendKey('Z', false);
     });
@@ -402,7 +401,10 @@ TEST_F(Typed, ReadLineShowsTheCaretAfterTheTextUntilTheWindowCloses) {
     EXPECT_TRUE(shown) << "the window never showed the line with its caret";
 }
 
-TEST_F(Typed, ClosingTheWindowEndsTheReadsThatWait) {
+TEST(ClosedWindow, EndsTheReadsThatWaitAndGraphOpenTurnsFalse) {
+    // Shown, so that the reads wait for input.
+    ShowGraph();
+    ASSERT_TRUE(IsWindowVisible(GraphState.WindowHandle));
     const Outside closer([] {
         Sleep(300);
         PostMessageA(GraphState.WindowHandle, WM_CLOSE, 0, 0);
