@@ -84,21 +84,22 @@ struct GraphKey {
 
 inline constexpr std::int32_t KeyQueueSize = 256;
 
-// The next key press, in order; blocks. Code 0 at once if none is queued and the window is hidden
-// or gone.
+// The next key press, in order; blocks. Code 0 at once if none is queued and no window is shown.
 GraphKey ReadKey();
 // True when a press waits for ReadKey; never blocks.
 bool KeyPressed();
+// Whether that key is down now, as the window saw it; false after a focus loss or for no key.
+bool KeyHeld(std::int32_t code);
 
 inline constexpr std::int32_t CharQueueSize = 256;
 
-// The next typed character as a code point, in order; blocks. 0 at once if none is queued and the
-// window is hidden or gone.
+// The next typed character as a code point, in order; blocks. 0 at once as ReadKey gives Code 0.
 char32_t ReadChar();
 // True when a typed character waits for ReadChar; never blocks.
 bool CharTyped();
 // The character's UTF-8 bytes; empty for a value that is not a Unicode scalar.
 std::u8string Utf8(char32_t character);
+
 // ReadLine echoes the line at (x,y) in the current font, drawn upright, and
 // font colour, with a one-pixel caret after it, and paints after each change.
 // It saves the band from x to the buffer's right edge, one font height tall,
@@ -110,11 +111,8 @@ std::u8string Utf8(char32_t character);
 // dropped as WaitForKey drops them, so a ReadKey after it waits for a new key.
 // Characters typed before the call are used.
 
-// A line typed at (x,y) and echoed, up to maxLength code points, as UTF-8; what was typed so far if
-// the window is hidden or goes.
+// A line typed and echoed at (x,y) as UTF-8; at once, with what was typed, if no window is shown.
 std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength);
-// Whether that key is down now, as the window saw it; false after a focus loss or for no key.
-bool KeyHeld(std::int32_t code);
 
 inline constexpr std::int32_t KeyBackspace = 8;
 inline constexpr std::int32_t KeyTab = 9;
@@ -170,8 +168,7 @@ struct GraphClick {
 
 inline constexpr std::int32_t ClickQueueSize = 256;
 
-// The next click, in order; blocks. Button -1 at once if none is queued and the window is hidden or
-// gone.
+// The next click, in order; blocks. Button -1 at once if none is queued and no window is shown.
 GraphClick ReadClick();
 // True when a click waits for ReadClick; never blocks.
 bool MouseClicked();
@@ -183,8 +180,7 @@ std::int32_t MouseX();
 std::int32_t MouseY();
 // Whether that button is down now, as the window saw it; false after a capture or focus loss.
 bool MouseButtonHeld(std::int32_t button);
-// Whole wheel notches turned away from the user (negative: toward) since the last call; the rest
-// carries over.
+// Whole wheel notches turned since the last call, positive away from the user; the rest carries.
 std::int32_t MouseWheel();
 
 // ---------------------------------------------------------------------------
