@@ -45,7 +45,7 @@ HANDLE& CharQueueEvent() {
 namespace {
 
 // Code 0 names no key. It is never held and never queued, so a ReadKey that
-// gives Code 0 always means that the window is gone.
+// gives Code 0 always means that no window is shown.
 constexpr WORD NoKey = 0;
 
 // The serial of this key message.
@@ -161,12 +161,16 @@ std::optional<Stamped<char32_t>> NextCharacter() {
 using namespace graph::detail;
 
 void WaitForKey() {
-    if (GraphState.ThreadHandle && GraphState.KeyEvent) {
-        const HANDLE handles[] = {GraphState.KeyEvent, GraphState.ThreadHandle};
-        WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-        ResetEvent(GraphState.KeyEvent);
+    if (!GraphState.ThreadHandle || !GraphState.KeyEvent) {
+        DropKeysThrough(NewestKeySerial());
+        return;
     }
-    DropKeysThrough(NewestKeySerial());
+    const HANDLE handles[] = {GraphState.KeyEvent, GraphState.ThreadHandle};
+    WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    // Taken at the wake: a key that comes after it is kept for the reads.
+    const std::uint64_t handled = NewestKeySerial();
+    ResetEvent(GraphState.KeyEvent);
+    DropKeysThrough(handled);
 }
 
 GraphKey ReadKey() {
