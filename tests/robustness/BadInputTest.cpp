@@ -702,4 +702,45 @@ const BadInput pictureCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pictures, BadInputs, ::testing::ValuesIn(pictureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Typed text: a line read at the extremes, with limits that make no sense. The
+// window is hidden, so ReadLine takes the characters queued before it and
+// returns; what it draws must be what the platform's wide text call draws.
+BadInput LineRead(const char* name, std::int32_t x, std::int32_t y, std::int32_t maxLength,
+                  std::u8string expected) {
+    const bool drawn = !expected.empty() && x == 10 && y == 10;
+    const auto read = [=] {
+        for (const wchar_t unit : std::wstring_view(L"ab\r"))
+            SendMessageW(GraphState.WindowHandle, WM_CHAR, unit, 1);
+        EXPECT_EQ(ReadLine(x, y, maxLength), expected);
+        EXPECT_FALSE(CharTyped());
+    };
+    if (!drawn)
+        return DrawsNothing(name, read);
+    return {name, read, [](HDC dc) { TextOutW(dc, 10, 10, L"ab", 2); }};
+}
+
+const BadInput typedCases[] = {
+    LineRead("ReadLineMaxLengthZero", 10, 10, 0, u8""),
+    LineRead("ReadLineMaxLengthMinusOne", 10, 10, -1, u8""),
+    LineRead("ReadLineMaxLengthAtMinimum", 10, 10, Min, u8""),
+    LineRead("ReadLineMaxLengthAtMaximum", 10, 10, Max, u8"ab"),
+    LineRead("ReadLineAtMinimum", Min, Min, 10, u8"ab"),
+    LineRead("ReadLineAtMaximum", Max, Max, 10, u8"ab"),
+    LineRead("ReadLineLeftAtMinimum", Min, 10, 10, u8"ab"),
+    LineRead("ReadLineLeftAtMaximum", Max, 10, 10, u8"ab"),
+    LineRead("ReadLineTopAtMinimum", 10, Min, 10, u8"ab"),
+    LineRead("ReadLineTopAtMaximum", 10, Max, 10, u8"ab"),
+    LineRead("ReadLineEverythingAtMaximum", Max, Max, Max, u8"ab"),
+    DrawsNothing("Utf8OfNonScalars",
+                 [] {
+                     EXPECT_EQ(Utf8(0xD800), u8"");
+                     EXPECT_EQ(Utf8(0xDFFF), u8"");
+                     EXPECT_EQ(Utf8(0x110000), u8"");
+                     EXPECT_EQ(Utf8(0xFFFFFFFF), u8"");
+                 }),
+};
+
+INSTANTIATE_TEST_SUITE_P(Typed, BadInputs, ::testing::ValuesIn(typedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
