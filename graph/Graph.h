@@ -21,14 +21,20 @@
 //
 // Failures are quiet: nothing is thrown, logged or shown. With no window
 // (creation failed, or the window was closed or its thread ended) there is no
-// buffer either: drawing does nothing and WaitForKey, ReadKey and ReadClick
-// return at once. Results are the only reports: false from the operations
-// that return bool (CloseGraph's is always true), 0 from the size queries,
-// TextWidth and TextHeight, Code 0 from ReadKey, Button -1 from ReadClick, and
-// GraphNoColor from ReadPixel and ReadPixels.
+// buffer either: drawing does nothing and WaitForKey returns at once. Input
+// reaches only a shown window: while it is hidden (before ShowGraph, after
+// CloseGraph) or gone, ReadKey, ReadChar, ReadLine and ReadClick give what is
+// queued and then return at once with their "nothing" values. Results are the
+// only reports: false from the operations that return bool (CloseGraph's is
+// always true), 0 from the size queries, TextWidth and TextHeight, Code 0 from
+// ReadKey, 0 from ReadChar, Button -1 from ReadClick, GraphNoColor from
+// ReadPixel and ReadPixels, and an empty picture from LoadPicture,
+// DecodePicture and GrabPicture.
 //
-// Colours are 0x00BBGGRR (red in the low byte). Coordinates are client-area
-// pixels, origin top-left, y downward. Angles are radians, counterclockwise.
+// Colours are 0x00BBGGRR (red in the low byte): Rgb(255, 128, 0) is orange,
+// and each of its values is taken modulo 256, as its parameter type does.
+// Coordinates are client-area pixels, origin top-left, y downward. Angles are
+// radians, counterclockwise.
 #pragma once
 
 // Graph's declarations use std::span and char8_t: without them, one message
@@ -38,12 +44,20 @@
 #error "Graph needs C++20 (-std=c++20)"
 #else
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using GraphColor = std::uint32_t;
+
+// The colour with these amounts of red, green and blue.
+constexpr GraphColor Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return GraphColor{red} | GraphColor{green} << 8 | GraphColor{blue} << 16;
+}
 
 // A point in client-area pixels.
 struct GraphPoint {
@@ -69,11 +83,16 @@ bool GraphOpen();
 // ---------------------------------------------------------------------------
 // Keyboard. Key presses queue up in order for ReadKey, at most KeyQueueSize;
 // while the queue is full, later presses are dropped. Auto-repeats are presses;
-// releases and system keys (Alt, F10, Alt+key) are not. When WaitForKey
-// returns it drops the queued presses, so the key that ended it is not read
-// again. Every key message, a release too, ends the next WaitForKey: right
-// after ReadKey it returns at once, or at the latest when the key read is let
-// go, as a second WaitForKey in a row does.
+// releases and system keys (Alt, F10, Alt+key) are not. What the keys type
+// queues up apart, as Unicode characters for ReadChar, at most CharQueueSize:
+// AltGr, dead-key and input-method characters too, Backspace 8, Tab 9, Enter
+// 13 and Esc 27 as themselves, never U+0000. A character that an input method
+// or another program sends alone is no press. When WaitForKey returns it drops
+// the presses and characters of the keys that reached the window until then,
+// also the character of the key that ended it, which can arrive later; a press
+// after that is kept. Every key message, a release too, ends the next
+// WaitForKey: right after ReadKey it returns at once, or at the latest when
+// the key read is let go, as a second WaitForKey in a row does.
 // ---------------------------------------------------------------------------
 
 // Blocks until a key message reaches the window, or the window is gone.
@@ -82,7 +101,7 @@ void WaitForKey();
 // A key press. Code: the Windows virtual-key code (letters and digits are
 // their upper-case ASCII codes; see the Key... constants). Character: what the
 // key types with the keyboard state at the press ('a', 'A' with Shift), 0 for
-// none (an arrow).
+// none (an arrow) and for a dead key; ReadChar gives what dead keys compose.
 struct GraphKey {
     std::int32_t Code;
     char Character;
@@ -90,12 +109,35 @@ struct GraphKey {
 
 inline constexpr std::int32_t KeyQueueSize = 256;
 
-// The next key press, in order; blocks. Code 0 at once if none is queued and the window is gone.
+// The next key press, in order; blocks. Code 0 at once if none is queued and no window is shown.
 GraphKey ReadKey();
 // True when a press waits for ReadKey; never blocks.
 bool KeyPressed();
 // Whether that key is down now, as the window saw it; false after a focus loss or for no key.
 bool KeyHeld(std::int32_t code);
+
+inline constexpr std::int32_t CharQueueSize = 256;
+
+// The next typed character as a code point, in order; blocks. 0 at once as ReadKey gives Code 0.
+char32_t ReadChar();
+// True when a typed character waits for ReadChar; never blocks.
+bool CharTyped();
+// The character's UTF-8 bytes; empty for a value that is not a Unicode scalar.
+std::u8string Utf8(char32_t character);
+
+// ReadLine echoes the line at (x,y) in the current font, drawn upright, and
+// font colour, with a one-pixel caret after it, and paints after each change.
+// It saves the band from x to the buffer's right edge, one font height tall,
+// and restores it before each redraw; text beyond it is cut. Backspace removes
+// the last character, Esc empties the line, Ctrl+V pastes the clipboard's text
+// up to its first line break without control characters, and other control
+// characters and typing past maxLength (<= 0: nothing) are ignored. Enter ends
+// the line, left drawn without the caret; its keys, and the line's, are then
+// dropped as WaitForKey drops them, so a ReadKey after it waits for a new key.
+// Characters typed before the call are used.
+
+// A line typed and echoed at (x,y) as UTF-8; at once, with what was typed, if no window is shown.
+std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength);
 
 inline constexpr std::int32_t KeyBackspace = 8;
 inline constexpr std::int32_t KeyTab = 9;
@@ -133,7 +175,8 @@ inline constexpr std::int32_t KeyF12 = 123;
 // a button is held the window captures the mouse: the position and the release
 // follow the pointer outside the window too, where the position may be
 // negative or beyond the size. The capture, and every held button, end on
-// capture or focus loss.
+// capture or focus loss. The vertical wheel counts while the window has the
+// focus, in notches of 120 units; finer steps add up to whole notches.
 // ---------------------------------------------------------------------------
 
 inline constexpr std::int32_t MouseLeft = 0;
@@ -150,7 +193,7 @@ struct GraphClick {
 
 inline constexpr std::int32_t ClickQueueSize = 256;
 
-// The next click, in order; blocks. Button -1 at once if none is queued and the window is gone.
+// The next click, in order; blocks. Button -1 at once if none is queued and no window is shown.
 GraphClick ReadClick();
 // True when a click waits for ReadClick; never blocks.
 bool MouseClicked();
@@ -162,6 +205,8 @@ std::int32_t MouseX();
 std::int32_t MouseY();
 // Whether that button is down now, as the window saw it; false after a capture or focus loss.
 bool MouseButtonHeld(std::int32_t button);
+// Whole wheel notches turned since the last call, positive away from the user; the rest carries.
+std::int32_t MouseWheel();
 
 // ---------------------------------------------------------------------------
 // Display
@@ -286,12 +331,60 @@ std::int32_t TextHeight(std::string_view text);
 std::int32_t TextHeight(std::u8string_view text);
 
 // ---------------------------------------------------------------------------
-// Files
+// Files. A path is ANSI or, as u8 text, UTF-8 (ill-formed UTF-8 and a NUL
+// inside fail). Names of devices (CON, NUL.png, COM1, \\.\...) and handles
+// that are not disk files are refused before a byte moves. A save writes a new
+// file beside the target, with the target's attributes but read-only, and
+// renames it over the target: a failed save leaves no partial file and an
+// existing file as it was.
 // ---------------------------------------------------------------------------
 
 // Writes the back buffer as .png or .bmp (ANSI path), replacing the file; true if all written.
 bool SaveGraph(std::string_view path);
 // Writes the back buffer as .png or .bmp (UTF-8 path), replacing the file; true if all written.
 bool SaveGraph(std::u8string_view path);
+
+// ---------------------------------------------------------------------------
+// Pictures: plain values that the program owns. A picture is well-formed when
+// Width >= 0, Height >= 0 and Pixels.size() == Width * Height; given a
+// malformed one, an operation draws nothing, returns false or leaves it alone.
+// Pictures have at most 16384 pixels on a side and 2^24 in all. Loading reads
+// PNG (palette, grey, grey + alpha, RGB, RGBA, 16-bit samples by their high
+// byte, interlaced) and uncompressed 1-, 4-, 8-, 24- and 32-bit BMP, by the
+// contents, not the name; a 32-bit BMP's fourth byte is alpha unless it is 0
+// everywhere. Every failure (missing or refused file, another format, a
+// corrupt file, a file over 256 MiB, a picture over the limits, no memory)
+// gives an empty picture. The pen, brush, font and colours are never used.
+// ---------------------------------------------------------------------------
+
+// Width x Height pixels, row by row from the top. A pixel is a GraphColor whose
+// high byte says how transparent it is: 0 opaque, 255 invisible.
+struct GraphPicture {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::vector<GraphColor> Pixels;
+};
+
+// Reads a PNG or BMP file (ANSI path); alpha a becomes transparency 255 - a.
+GraphPicture LoadPicture(std::string_view path);
+// Reads a PNG or BMP file (UTF-8 path); alpha a becomes transparency 255 - a.
+GraphPicture LoadPicture(std::u8string_view path);
+// Decodes a PNG or BMP file held in memory, as LoadPicture; a size over INT32_MAX fails.
+GraphPicture DecodePicture(const void* data, std::size_t size);
+// The buffer's pixels in that rectangle, opaque; GraphNoColor outside the buffer.
+GraphPicture GrabPicture(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+// Draws the picture with its top-left at (x,y), each pixel blended by its
+// transparency t: (src * (255 - t) + dst * t + 127) / 255 per channel.
+void DrawPicture(std::int32_t x, std::int32_t y, const GraphPicture& picture);
+// Draws picture pixel (sourceX + i, sourceY + j) at (x + i, y + j) for i < width, j < height,
+// blended.
+void DrawPicture(std::int32_t x, std::int32_t y, const GraphPicture& picture, std::int32_t sourceX,
+                 std::int32_t sourceY, std::int32_t width, std::int32_t height);
+// Makes every pixel whose low 24 bits equal color's invisible (high byte 255), colour kept.
+void MakeTransparent(GraphPicture& picture, GraphColor color);
+// Writes .png (alpha 255 - t, 3 channels if all opaque) or opaque 24-bit .bmp, as SaveGraph.
+bool SavePicture(std::string_view path, const GraphPicture& picture);
+// Writes .png or .bmp (UTF-8 path) as the ANSI SavePicture; false for an empty picture.
+bool SavePicture(std::u8string_view path, const GraphPicture& picture);
 
 #endif

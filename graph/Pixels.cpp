@@ -213,27 +213,6 @@ bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std:
     return true;
 }
 
-void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
-                      std::size_t stride) {
-    const auto inside = static_cast<std::size_t>(clip.Width);
-    const auto rows = static_cast<std::size_t>(clip.Height);
-    std::uint32_t* staging = Staging(inside * rows);
-    if (!staging)
-        return;
-    const GraphColor* source = pixels + clip.First;
-    if (stride == inside) {
-        SwapRedBlue(source, staging, inside * rows);
-    } else {
-        for (std::size_t row = 0; row < rows; ++row)
-            SwapRedBlue(source + row * stride, staging + row * inside, inside);
-    }
-    // Top-down, and all of its rows at once: no scan-line arithmetic.
-    const BITMAPINFO info = DibInfo(clip.Width, -clip.Height);
-    SetDIBitsToDevice(buffer, clip.Left, clip.Top, static_cast<DWORD>(clip.Width),
-                      static_cast<DWORD>(clip.Height), 0, 0, 0, static_cast<UINT>(clip.Height),
-                      staging, &info, DIB_RGB_COLORS);
-}
-
 } // namespace graph::detail
 
 using namespace graph::detail;
@@ -288,3 +267,32 @@ void ClearGraph(GraphColor color) {
         DeleteObject(brush);
     });
 }
+
+namespace graph::detail {
+
+void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
+                      std::size_t stride) {
+    const auto inside = static_cast<std::size_t>(clip.Width);
+    const auto rows = static_cast<std::size_t>(clip.Height);
+    std::uint32_t* staging = Staging(inside * rows);
+    if (!staging)
+        return;
+    const GraphColor* source = pixels + clip.First;
+    if (stride == inside) {
+        SwapRedBlue(source, staging, inside * rows);
+    } else {
+        for (std::size_t row = 0; row < rows; ++row)
+            SwapRedBlue(source + row * stride, staging + row * inside, inside);
+    }
+    WriteBufferDib(buffer, clip, staging);
+}
+
+void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib) {
+    // Top-down, and all of its rows at once: no scan-line arithmetic.
+    const BITMAPINFO info = DibInfo(clip.Width, -clip.Height);
+    SetDIBitsToDevice(buffer, clip.Left, clip.Top, static_cast<DWORD>(clip.Width),
+                      static_cast<DWORD>(clip.Height), 0, 0, 0, static_cast<UINT>(clip.Height), dib,
+                      &info, DIB_RGB_COLORS);
+}
+
+} // namespace graph::detail

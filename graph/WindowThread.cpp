@@ -56,7 +56,7 @@ ATOM RegisterGraphClass(HINSTANCE instance) {
 
 bool GraphStart() {
     HANDLE* const events[] = {&GraphState.ReadyEvent, &GraphState.KeyEvent, &KeyQueueEvent(),
-                              &ClickQueueEvent()};
+                              &CharQueueEvent(), &ClickQueueEvent()};
     // Without a window thread nothing could ever signal the events: every
     // operation then sees no window, and the waits return at once.
     const auto closeEvents = [&events] {
@@ -136,10 +136,12 @@ DWORD WINAPI GraphThreadProc(LPVOID) {
         return 0;
 
     MSG message{};
-    // GetMessage gives -1 on failure; looping on it would spin forever.
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    // GetMessage gives -1 on failure; looping on it would spin forever. The
+    // wide calls keep what TranslateMessage types in UTF-16: the ANSI ones
+    // would hand the window each character outside the code page as '?'.
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
     // A WM_QUIT posted from outside ends the loop without WM_DESTROY. The
     // window goes with this thread either way, so its handle and buffer go now.
@@ -183,6 +185,9 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_KEYUP:
         ForwardKey(message, wParam, lParam);
         return 0;
+    case WM_CHAR:
+        TypeUnit(wParam);
+        return 0;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         TrackSystemKey(message, wParam);
@@ -201,6 +206,9 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_MOUSEMOVE:
         MouseMove(lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        MouseWheelTurned(wParam);
         return 0;
     case WM_CAPTURECHANGED:
         MouseCaptureChanged(window, reinterpret_cast<HWND>(lParam));

@@ -24,41 +24,55 @@ void Check(bool condition, const char* what) {
     }
 }
 
-DWORD WINAPI WaitForKeyThread(LPVOID) {
-    WaitForKey();
-    return 0;
-}
+// Ends the process with a failure when the check in its scope does not
+// return in time: once the window is gone, nothing from outside can end a
+// read that waits, and a hang must fail the run instead of stalling it.
+class Watchdog {
+  public:
+    Watchdog(const char* what, DWORD milliseconds)
+        : what_(what), milliseconds_(milliseconds),
+          done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+    ~Watchdog() {
+        SetEvent(done_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(done_);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
 
-DWORD WINAPI ReadKeyThread(LPVOID) {
-    return static_cast<DWORD>(ReadKey().Code);
-}
-
-DWORD WINAPI ReadClickThread(LPVOID) {
-    return static_cast<DWORD>(ReadClick().Button);
-}
-
-// A wait on a thread of its own, so a wait that never ends fails the check
-// instead of hanging the process.
-bool ReturnsWithin(LPTHREAD_START_ROUTINE wait, DWORD milliseconds, DWORD expected = 0) {
-    const HANDLE waiter = CreateThread(nullptr, 0, wait, nullptr, 0, nullptr);
-    DWORD result = 0;
-    const bool returned = WaitForSingleObject(waiter, milliseconds) == WAIT_OBJECT_0 &&
-                          GetExitCodeThread(waiter, &result) && result == expected;
-    CloseHandle(waiter);
-    return returned;
-}
+  private:
+    static DWORD WINAPI Run(LPVOID parameter) {
+        const auto* self = static_cast<Watchdog*>(parameter);
+        if (WaitForSingleObject(self->done_, self->milliseconds_) == WAIT_TIMEOUT) {
+            std::fprintf(stderr, "check failed: %s (still waiting)\n", self->what_);
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+        return 0;
+    }
+    const char* what_;
+    DWORD milliseconds_;
+    HANDLE done_;
+    HANDLE thread_;
+};
 
 bool WaitForKeyReturnsWithin(DWORD milliseconds) {
-    return ReturnsWithin(WaitForKeyThread, milliseconds);
+    const Watchdog watchdog("WaitForKey returns at once", milliseconds);
+    WaitForKey();
+    return true;
 }
 
 // With no window, the reads return at once and say so.
 void ReadsSayTheWindowIsGone() {
     Check(!GraphOpen(), "GraphOpen is false");
-    Check(ReturnsWithin(ReadKeyThread, 5000, 0), "ReadKey returns Code 0 at once");
-    Check(ReturnsWithin(ReadClickThread, 5000, static_cast<DWORD>(-1)),
-          "ReadClick returns Button -1 at once");
-    Check(!KeyPressed() && !MouseClicked(), "no press and no click waits");
+    const Watchdog watchdog("the reads return at once", 5000);
+    Check(ReadKey().Code == 0, "ReadKey returns Code 0 at once");
+    Check(ReadClick().Button == -1, "ReadClick returns Button -1 at once");
+    Check(ReadChar() == 0, "ReadChar returns 0 at once");
+    Check(ReadLine(0, 0, 10).empty(), "ReadLine returns an empty line at once");
+    Check(!KeyPressed() && !MouseClicked() && !CharTyped(), "no press, click or character waits");
 }
 
 void DrawSomething() {

@@ -1,6 +1,7 @@
 // The window the library makes before main, its end however its thread ends,
 // a start-up whose window thread cannot be made or ends at once, and program
 // end with a window thread that is leaving or stuck.
+#include "RealInput.h"
 #include "TestSupport.h"
 #include "Keyboard.h"
 #include "Mouse.h"
@@ -13,7 +14,6 @@
 namespace {
 
 using graphtest::BufferSize;
-using graphtest::KeyWaiter;
 
 TEST(GraphWindow, IsAHiddenPopupOfTheGraphClass) {
     const HWND window = GraphState.WindowHandle;
@@ -223,7 +223,7 @@ TEST_F(ClosedWindow, LaterOperationsHaveNoEffect) {
     EXPECT_FALSE(ShowGraph());
     EXPECT_FALSE(PlaceWindow(GraphState.WorkArea, 640, 480));
     EXPECT_EQ(GraphState.BufferDC, nullptr);
-    EXPECT_TRUE(KeyWaiter().Returned(5000)) << "WaitForKey blocks after the close";
+    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000)) << "WaitForKey blocks after the close";
 
     GraphStop();
     EXPECT_EQ(GraphState.WindowHandle, nullptr);
@@ -315,7 +315,8 @@ TEST(StartUp, WithoutAWindowThreadReturnsFalseAndLeavesNoWindow) {
     EXPECT_EQ(GraphWidth(), 0);
     EXPECT_FALSE(ShowGraph());
     DrawLine(0, 0, 10, 10);
-    EXPECT_TRUE(KeyWaiter().Returned(5000)) << "WaitForKey blocks with no window thread";
+    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000))
+        << "WaitForKey blocks with no window thread";
 }
 
 // Scenario programs for what must hold while the process starts or ends. Each
