@@ -4,6 +4,8 @@
 // nothing partial is ever left and an existing file stays as it was.
 #include "Files.h"
 
+#include "BackBuffer.h"
+
 #include "Text.h"
 
 #include <exception>
@@ -19,26 +21,25 @@ struct Picture {
     std::vector<unsigned char> Rgb;
 };
 
-// The buffer at the size of its bitmap, which the window thread keeps at the
-// client size; empty without a buffer.
+// The buffer at the canvas's size; empty without a buffer.
 std::optional<Picture> ReadBuffer() {
     Picture picture;
     std::vector<std::uint32_t> pixels;
     bool read = false;
     WithBuffer([&](HDC buffer) {
         const HGDIOBJ bitmap = GetCurrentObject(buffer, OBJ_BITMAP);
-        BITMAP size{};
-        if (!GetObjectA(bitmap, sizeof(size), &size) || size.bmWidth <= 0 || size.bmHeight <= 0)
+        const std::int32_t width = Canvas.Width;
+        const std::int32_t height = Canvas.Height;
+        if (width <= 0 || height <= 0)
             return;
-        BITMAPINFO info = DibInfo(size.bmWidth, -size.bmHeight);
-        pixels.resize(static_cast<std::size_t>(size.bmWidth) *
-                      static_cast<std::size_t>(size.bmHeight));
+        BITMAPINFO info = DibInfo(width, -height);
+        pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         // The bitmap stays selected: Windows and Wine read a memory device
         // context's own bitmap, and taking it out would need a stand-in bitmap.
-        read = GetDIBits(buffer, static_cast<HBITMAP>(bitmap), 0, static_cast<UINT>(size.bmHeight),
-                         pixels.data(), &info, DIB_RGB_COLORS) == size.bmHeight;
-        picture.Width = size.bmWidth;
-        picture.Height = size.bmHeight;
+        read = GetDIBits(buffer, static_cast<HBITMAP>(bitmap), 0, static_cast<UINT>(height),
+                         pixels.data(), &info, DIB_RGB_COLORS) == height;
+        picture.Width = width;
+        picture.Height = height;
     });
     if (!read)
         return std::nullopt;

@@ -10,6 +10,8 @@
 // buffer when the window ends.
 #include "Pixels.h"
 
+#include "BackBuffer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -24,10 +26,9 @@ TPixelState PixelState;
 
 namespace {
 
-SIZE BitmapSize(HDC dc) {
-    BITMAP bitmap{};
-    GetObjectA(GetCurrentObject(dc, OBJ_BITMAP), sizeof(bitmap), &bitmap);
-    return SIZE{bitmap.bmWidth, bitmap.bmHeight};
+// The canvas's size, which the buffer's bitmap has; under the buffer lock.
+SIZE BitmapSize(HDC) {
+    return SIZE{Canvas.Width, Canvas.Height};
 }
 
 // At least count pixels of staging under the buffer lock; null if that much
