@@ -6,8 +6,10 @@
 // alternate, so drift in the machine's speed hits both alike.
 #include "GraphState.h"
 #include "Frames.h"
+#include "View.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -449,6 +451,204 @@ void MeasureRefresh() {
     PostMessageA(bare.window, WM_CLOSE, 0, 0);
 }
 
+// A one-thread program's window: its own thread, the main one, presents a
+// frame it holds in DIB order with SetDIBitsToDevice in its WM_PAINT.
+struct SingleWindow {
+    HWND window = nullptr;
+    const std::uint32_t* pixels = nullptr;
+    BITMAPINFO info{};
+};
+SingleWindow single;
+
+LRESULT CALLBACK SingleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        SetDIBitsToDevice(paint.hdc, 0, 0, Width, Height, 0, 0, 0, Height, single.pixels,
+                          &single.info, DIB_RGB_COLORS);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+}
+
+// DrawPixels + RefreshNow of a new whole frame each time, against the same
+// frame presented by a one-thread program in its own paint.
+void MeasurePresent() {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = SingleProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "GraphBenchSingle";
+    RegisterClassExA(&windowClass);
+    single.window =
+        CreateWindowExA(WS_EX_APPWINDOW, "GraphBenchSingle", "Single", WS_POPUP, 0, 0, Width,
+                        Height, nullptr, nullptr, windowClass.hInstance, nullptr);
+    single.info = TopDown32();
+    const std::vector<GraphColor> frames[] = {Frame(),
+                                              std::vector<GraphColor>(Width * Height, 0x123456)};
+    std::vector<std::uint32_t> ownFrames[2];
+    for (int i = 0; i < 2; ++i) {
+        ownFrames[i].resize(frames[i].size());
+        RawConvert(frames[i].data(), ownFrames[i].data(), frames[i].size());
+    }
+    std::vector<std::uint32_t> staging(frames[0].size());
+    ShowWindow(single.window, SW_SHOWNOACTIVATE);
+    ShowGraph();
+    MeasureInTurns(
+        "DrawPixels+RefreshNow 640x480 / one thread's SetDIBitsToDevice in WM_PAINT", 1.00, 100,
+        [&](int i) {
+            DrawPixels(0, 0, Width, frames[i / 2 % 2]);
+            RefreshNow();
+        },
+        [&](int i) {
+            RawConvert(frames[i / 2 % 2].data(), staging.data(), staging.size());
+            single.pixels = staging.data();
+            InvalidateRect(single.window, nullptr, FALSE);
+            UpdateWindow(single.window);
+            PumpMessages();
+        });
+    MeasureInTurns(
+        "DrawPixels+RefreshNow 640x480 / the same, its frame in DIB order already", 0, 100,
+        [&](int i) {
+            DrawPixels(0, 0, Width, frames[i / 2 % 2]);
+            RefreshNow();
+        },
+        [&](int i) {
+            single.pixels = ownFrames[i / 2 % 2].data();
+            InvalidateRect(single.window, nullptr, FALSE);
+            UpdateWindow(single.window);
+            PumpMessages();
+        });
+    DestroyWindow(single.window);
+    PumpMessages();
+}
+
+// The scaled paints: RefreshNow in a scaled view, which widens the rows itself
+// into a staging DIB and presents it with SetDIBitsToDevice, against
+// StretchBlt in COLORONCOLOR mode plus PatBlt of the border on the same device
+// contexts.
+void MeasureScaledPaints() {
+    struct View {
+        const char* name;
+        int width, height, zoom;
+        bool fullScreen;
+    };
+    const View views[] = {
+        {"x2 640x480", 640, 480, 2, false},
+        {"x3 640x360", 640, 360, 3, false},
+        {"scaled full screen 640x480 on 1920x1080", 640, 480, 0, true},
+    };
+    for (const View& view : views) {
+        SetGraphSize(view.width, view.height);
+        if (view.fullScreen ? !SetScaledFullScreen(true) : !SetZoom(view.zoom)) {
+            std::printf("(%s: this screen cannot show it)\n", view.name);
+            continue;
+        }
+        ShowGraph();
+        const HWND window = GraphState.WindowHandle;
+        RECT client{};
+        GetClientRect(window, &client);
+        const int factor = GraphZoom();
+        const int drawnWidth = view.width * factor, drawnHeight = view.height * factor;
+        const int left = (client.right - drawnWidth) / 2, top = (client.bottom - drawnHeight) / 2;
+        const auto stretch = [&](int) {
+            const HDC target = GetDC(window);
+            SetStretchBltMode(target, COLORONCOLOR);
+            StretchBlt(target, left, top, drawnWidth, drawnHeight, GraphState.BufferDC, 0, 0,
+                       view.width, view.height, SRCCOPY);
+            if (top > 0) {
+                PatBlt(target, 0, 0, client.right, top, BLACKNESS);
+                PatBlt(target, 0, top + drawnHeight, client.right, client.bottom, BLACKNESS);
+            }
+            if (left > 0) {
+                PatBlt(target, 0, top, left, drawnHeight, BLACKNESS);
+                PatBlt(target, left + drawnWidth, top, client.right, drawnHeight, BLACKNESS);
+            }
+            ReleaseDC(window, target);
+        };
+        MeasureInTurns(
+            (std::string("RefreshNow ") + view.name + " / StretchBlt COLORONCOLOR+PatBlt border")
+                .c_str(),
+            1.10, 20, [](int) { RefreshNow(); }, stretch);
+        if (view.fullScreen)
+            SetScaledFullScreen(false);
+    }
+    SetGraphSize(Width, Height);
+}
+
+// The key presses of the latency run: each waits for its go, lands somewhere
+// within a frame and notes when it was sent.
+struct KeyPresses {
+    HANDLE go = nullptr;
+    std::atomic<double> sentAt{0};
+};
+KeyPresses presses;
+constexpr int LatencyPresses = 40;
+
+DWORD WINAPI SendPresses(LPVOID) {
+    for (int i = 0; i < LatencyPresses; ++i) {
+        WaitForSingleObject(presses.go, INFINITE);
+        Sleep(static_cast<DWORD>(20 + i * 7 % 17));
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = 'A';
+        presses.sentAt = Now();
+        SendInput(1, &input, sizeof(input));
+    }
+    return 0;
+}
+
+// From a real key press to the end of the RefreshNow that shows it, in a
+// loop on KeyHeld + WaitFrame(60), as a game runs.
+void PrintKeyLatency() {
+    ShowGraph();
+    presses.go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    const HANDLE sender = CreateThread(nullptr, 0, SendPresses, nullptr, 0, nullptr);
+    std::vector<double> latencies;
+    for (int i = 0; i < LatencyPresses; ++i) {
+        SetEvent(presses.go);
+        const double deadline = Now() + 2;
+        while (!KeyHeld('A') && Now() < deadline) {
+            ClearGraph(0x202020);
+            RefreshNow();
+            WaitFrame(60);
+        }
+        ClearGraph(0xFFFFFF);
+        RefreshNow();
+        if (KeyHeld('A'))
+            latencies.push_back(Now() - presses.sentAt);
+        INPUT release{};
+        release.type = INPUT_KEYBOARD;
+        release.ki.wVk = 'A';
+        release.ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(1, &release, sizeof(release));
+        while (KeyHeld('A'))
+            Sleep(1);
+        while (KeyPressed())
+            ReadKey();
+    }
+    WaitForSingleObject(sender, 5000);
+    if (latencies.empty()) {
+        std::printf("\nkey press to frame: no key reached the window\n");
+        return;
+    }
+    std::printf("\nkey press to frame (KeyHeld + WaitFrame(60) + RefreshNow): median %.1f ms, "
+                "%zu presses\n",
+                Median(latencies) * 1e3, latencies.size());
+}
+
 // Seconds from CreateProcess until the child has exited.
 double RunChild(const std::string& path) {
     STARTUPINFOA startup{};
@@ -552,11 +752,14 @@ int main(int argc, char** argv) {
     MeasureAttributes();
     MeasurePixels();
     MeasureRefresh();
+    MeasurePresent();
+    MeasureScaledPaints();
     MeasureStartup(startupRuns);
     PrintTable();
     PrintLockCosts();
     PrintBlockAgainstPixelLoop();
     PrintFramePacing();
+    PrintKeyLatency();
     std::fflush(stdout);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "Dpi.h"
 #include "Pixels.h"
+#include "ScaledPaint.h"
 #include "View.h"
 
 namespace graph::detail {
@@ -108,6 +109,7 @@ void ReleaseBuffer() {
     GraphState.BufferDC = nullptr;
     Canvas = TCanvas{};
     ReleasePixelStaging();
+    ReleaseScaledStaging();
 }
 
 SIZE CanvasSize() {
@@ -126,7 +128,8 @@ void PaintCanvas(HDC target, const RECT& client) {
     const std::int32_t height = Canvas.Height * view.Factor;
     if (view.Factor == 1) {
         BitBlt(target, view.Left, view.Top, Canvas.Width, Canvas.Height, buffer, 0, 0, SRCCOPY);
-    } else {
+    } else if (!PaintScaled(target, buffer, Canvas.Width, Canvas.Height, view.Factor, view.Left,
+                            view.Top)) {
         // No smoothing: every canvas pixel becomes a solid block.
         SetStretchBltMode(target, COLORONCOLOR);
         StretchBlt(target, view.Left, view.Top, width, height, buffer, 0, 0, Canvas.Width,

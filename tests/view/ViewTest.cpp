@@ -4,6 +4,7 @@
 #include "BackBuffer.h"
 #include "Dpi.h"
 #include "RealInput.h"
+#include "ScaledPaint.h"
 #include "TestSupport.h"
 #include "View.h"
 #include "Window.h"
@@ -444,6 +445,33 @@ TEST(Dpi, At96TheBufferKeepsTheStockFont) {
     ASSERT_EQ(SystemDpi(), 96);
     BufferGuard guard;
     EXPECT_EQ(GetCurrentObject(GraphState.BufferDC, OBJ_FONT), GetStockObject(SYSTEM_FONT));
+}
+
+} // namespace
+
+namespace {
+
+// --- The scaled paint against the platform's own scaling ---
+
+TEST(ScaledPaint, IsStretchBltWithoutSmoothingPixelForPixel) {
+    constexpr int width = 37, height = 23, left = 5, top = 3;
+    graphtest::ReferenceDC source(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            SetPixel(source.dc(), x, y, static_cast<COLORREF>((x * 0x0705 + y * 0x0B0300) ^ 0x5A));
+    for (const int factor : {2, 3, 8}) {
+        const int wide = width * factor + 2 * left, tall = height * factor + 2 * top;
+        graphtest::ReferenceDC expected(wide, tall, 0);
+        graphtest::ReferenceDC actual(wide, tall, 0);
+        SetStretchBltMode(expected.dc(), COLORONCOLOR);
+        StretchBlt(expected.dc(), left, top, width * factor, height * factor, source.dc(), 0, 0,
+                   width, height, SRCCOPY);
+        ASSERT_TRUE(PaintScaled(actual.dc(), source.dc(), width, height, factor, left, top));
+        EXPECT_TRUE(graphtest::SamePixels(graphtest::Pixels(actual.dc()),
+                                          graphtest::Pixels(expected.dc()),
+                                          static_cast<std::size_t>(wide)))
+            << "factor " << factor;
+    }
 }
 
 } // namespace
