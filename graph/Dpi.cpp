@@ -54,8 +54,10 @@ void SelectDefaultFont(HDC buffer) {
     LOGFONTA font{};
     if (!GetObjectA(GetStockObject(SYSTEM_FONT), sizeof(font), &font))
         return;
+    // Only the height is scaled: Wine gives the stock font the 96-DPI width
+    // at every DPI (7 at 192 DPI as at 96), and letters of that width at the
+    // 96-DPI height are the 96-DPI system font's, pixel for pixel.
     font.lfHeight = MulDiv(font.lfHeight, BaseDpi, systemDpi);
-    font.lfWidth = MulDiv(font.lfWidth, BaseDpi, systemDpi);
     if (const HFONT scaled = CreateFontIndirectA(&font))
         SelectObject(buffer, scaled);
 }
