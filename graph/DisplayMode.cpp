@@ -26,16 +26,28 @@ bool ApplyDisplayMode(DEVMODEA& request, ChangeDisplayFn change) {
     return change(&request, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
 
+namespace {
+// Marks a display-mode change for the window thread while it lasts.
+struct ModeChange {
+    ModeChange() { ViewState.ChangingMode.store(true); }
+    ~ModeChange() { ViewState.ChangingMode.store(false); }
+    ModeChange(const ModeChange&) = delete;
+    ModeChange& operator=(const ModeChange&) = delete;
+};
+} // namespace
+
 } // namespace graph::detail
 
 using namespace graph::detail;
 
 bool SetDisplayMode(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel) {
     DEVMODEA request = DisplayModeRequest(width, height, bitsPerPixel);
+    const ModeChange change;
     return ApplyDisplayMode(request, ChangeDisplaySettingsA);
 }
 
 bool RestoreDisplayMode() {
+    const ModeChange change;
     return ChangeDisplaySettingsA(nullptr, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
 

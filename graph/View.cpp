@@ -161,6 +161,10 @@ void ViewDpiChanged(HWND window, std::int32_t dpi) {
 bool ViewSetCursor(LPARAM hitTest) {
     if (LOWORD(static_cast<DWORD_PTR>(hitTest)) != HTCLIENT)
         return false;
+    // Inside a Wine virtual desktop, setting the pointer while the program's
+    // thread changes the display mode can block both threads for good.
+    if (ViewState.ChangingMode.load())
+        return true;
     SetCursor(ViewState.CursorHidden.load() ? nullptr : LoadCursorA(nullptr, IDC_ARROW));
     return true;
 }

@@ -40,6 +40,8 @@ struct TViewState {
     std::atomic<bool> Placing{false}; // the size message now is the view's own
     std::atomic<bool> DpiRule{true};  // the zoom follows the display's scale
     std::atomic<bool> CursorHidden{false};
+    // The program's thread is changing the display mode.
+    std::atomic<bool> ChangingMode{false};
     // The scaled full screen is on; the program's thread writes it.
     std::atomic<bool> FullScreen{false};
     // Program thread only: what the scaled full screen replaced.
