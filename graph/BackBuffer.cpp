@@ -13,9 +13,14 @@
 
 namespace graph::detail {
 
-TCanvas Canvas;
-
 namespace {
+
+// Written on the window thread under BufferLock, together with BufferDC.
+struct TCanvas {
+    std::int32_t Width;
+    std::int32_t Height;
+};
+TCanvas Canvas;
 
 // Deletes a buffer together with the bitmap, pen, brush and font still selected
 // into it. Stock objects among them are left alone by DeleteObject.
@@ -116,6 +121,10 @@ SIZE CanvasSize() {
     BufferGuard guard;
     if (!GraphState.BufferDC)
         return SIZE{};
+    return HeldCanvasSize();
+}
+
+SIZE HeldCanvasSize() {
     return SIZE{Canvas.Width, Canvas.Height};
 }
 

@@ -8,15 +8,6 @@
 
 namespace graph::detail {
 
-// The canvas's size, the size the buffer was made at. Written on the window
-// thread under BufferLock together with BufferDC; the window thread reads it
-// freely, any other thread under the lock.
-struct TCanvas {
-    std::int32_t Width;
-    std::int32_t Height;
-};
-extern TCanvas Canvas;
-
 // A new buffer of width x height holding the old one's top-left pixels, with
 // default attributes. False, with the old buffer kept and nothing left behind,
 // when its device context or bitmap cannot be made.
@@ -28,5 +19,8 @@ void PaintCanvas(HDC target, const RECT& client);
 void PaintBuffer(HWND window);
 // The canvas's size read under the lock; 0 x 0 without a buffer.
 SIZE CanvasSize();
+// The canvas's size, the size the buffer was made at, for a caller that holds
+// BufferLock or runs on the window thread, the one that writes it.
+SIZE HeldCanvasSize();
 
 } // namespace graph::detail

@@ -26,16 +26,6 @@ bool ApplyDisplayMode(DEVMODEA& request, ChangeDisplayFn change) {
     return change(&request, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
 
-namespace {
-// Marks a display-mode change for the window thread while it lasts.
-struct ModeChange {
-    ModeChange() { ViewState.ChangingMode.store(true); }
-    ~ModeChange() { ViewState.ChangingMode.store(false); }
-    ModeChange(const ModeChange&) = delete;
-    ModeChange& operator=(const ModeChange&) = delete;
-};
-} // namespace
-
 } // namespace graph::detail
 
 using namespace graph::detail;

@@ -28,8 +28,9 @@ std::optional<Picture> ReadBuffer() {
     bool read = false;
     WithBuffer([&](HDC buffer) {
         const HGDIOBJ bitmap = GetCurrentObject(buffer, OBJ_BITMAP);
-        const std::int32_t width = Canvas.Width;
-        const std::int32_t height = Canvas.Height;
+        const SIZE canvas = HeldCanvasSize();
+        const std::int32_t width = canvas.cx;
+        const std::int32_t height = canvas.cy;
         if (width <= 0 || height <= 0)
             return;
         BITMAPINFO info = DibInfo(width, -height);

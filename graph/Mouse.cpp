@@ -33,7 +33,8 @@ bool InClientArea(HWND window, GraphPoint point) {
 
 // The black border of a scaled view is no part of the canvas.
 bool InCanvas(GraphPoint point) {
-    return point.X >= 0 && point.X < Canvas.Width && point.Y >= 0 && point.Y < Canvas.Height;
+    const SIZE canvas = HeldCanvasSize();
+    return point.X >= 0 && point.X < canvas.cx && point.Y >= 0 && point.Y < canvas.cy;
 }
 
 void ReleaseAllButtons() {

@@ -28,7 +28,7 @@ namespace {
 
 // The canvas's size, which the buffer's bitmap has; under the buffer lock.
 SIZE BitmapSize(HDC) {
-    return SIZE{Canvas.Width, Canvas.Height};
+    return HeldCanvasSize();
 }
 
 // At least count pixels of staging under the buffer lock; null if that much

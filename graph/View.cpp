@@ -65,8 +65,9 @@ RECT WindowMonitorArea(HWND window, bool workArea) {
 }
 
 void Fit(HWND window, std::int32_t clientWidth, std::int32_t clientHeight) {
+    const SIZE canvas = HeldCanvasSize();
     const ViewPlacement view =
-        FitView(ViewState.Scaled.load(), Canvas.Width, Canvas.Height, clientWidth, clientHeight);
+        FitView(ViewState.Scaled.load(), canvas.cx, canvas.cy, clientWidth, clientHeight);
     const ViewPlacement before = CurrentView();
     ViewState.Factor.store(view.Factor);
     ViewState.Left = view.Left;
@@ -122,8 +123,9 @@ void ViewSizeMessage(HWND window, WPARAM kind, LPARAM size) {
     }
     const std::int32_t width = LOWORD(static_cast<DWORD_PTR>(size));
     const std::int32_t height = HIWORD(static_cast<DWORD_PTR>(size));
+    const SIZE canvas = HeldCanvasSize();
     const bool restore = std::exchange(ViewState.Minimized, false) && GraphState.BufferDC &&
-                         width == Canvas.Width && height == Canvas.Height;
+                         width == canvas.cx && height == canvas.cy;
     if (!restore && !ViewState.Scaled.load() && !ViewState.Placing.load())
         RebuildBuffer(window, width, height);
     Fit(window, width, height);
@@ -133,7 +135,8 @@ void ViewRefit(HWND window, bool rebuild) {
     RECT client{};
     if (!GetClientRect(window, &client))
         return;
-    if (rebuild && (Width(client) != Canvas.Width || Height(client) != Canvas.Height))
+    const SIZE canvas = HeldCanvasSize();
+    if (rebuild && (Width(client) != canvas.cx || Height(client) != canvas.cy))
         RebuildBuffer(window, Width(client), Height(client));
     Fit(window, Width(client), Height(client));
     InvalidateRect(window, nullptr, FALSE);
@@ -146,9 +149,10 @@ void ViewDpiChanged(HWND window, std::int32_t dpi) {
     if (!GetWindowRect(window, &frame))
         return;
     const RECT work = WindowMonitorArea(window, true);
-    const std::int32_t zoom = FittingZoom(ZoomForDpi(dpi), Canvas.Width, Canvas.Height, work);
-    const std::int32_t width = Canvas.Width * zoom;
-    const std::int32_t height = Canvas.Height * zoom;
+    const SIZE canvas = HeldCanvasSize();
+    const std::int32_t zoom = FittingZoom(ZoomForDpi(dpi), canvas.cx, canvas.cy, work);
+    const std::int32_t width = canvas.cx * zoom;
+    const std::int32_t height = canvas.cy * zoom;
     const std::int32_t left = frame.left + (Width(frame) - width) / 2;
     const std::int32_t top = frame.top + (Height(frame) - height) / 2;
     ViewState.Scaled.store(zoom > 1);
@@ -177,6 +181,20 @@ void ViewCursorChanged(HWND window) {
     ScreenToClient(window, &pointer);
     if (GetClientRect(window, &client) && PtInRect(&client, pointer))
         SetCursor(ViewState.CursorHidden.load() ? nullptr : LoadCursorA(nullptr, IDC_ARROW));
+}
+
+ModeChange::ModeChange() {
+    ViewState.ChangingMode.store(true);
+}
+
+ModeChange::~ModeChange() {
+    ViewState.ChangingMode.store(false);
+}
+
+void SetCursorHidden(HWND window, bool hidden) {
+    ViewState.CursorHidden.store(hidden);
+    if (window)
+        SendMessageW(window, GraphCursorMessage, 0, 0);
 }
 
 void ApplyStartZoom(HWND window) {

@@ -69,6 +69,17 @@ void ViewDpiChanged(HWND window, std::int32_t dpi);
 // asked; true when it was handled.
 bool ViewSetCursor(LPARAM hitTest);
 void ViewCursorChanged(HWND window);
+// Marks a display-mode change, on the program's thread, for the window thread
+// while it lasts: inside a Wine virtual desktop, setting the pointer during
+// the change can block both threads for good.
+struct ModeChange {
+    ModeChange();
+    ~ModeChange();
+    ModeChange(const ModeChange&) = delete;
+    ModeChange& operator=(const ModeChange&) = delete;
+};
+// ShowMouseCursor: the new state, taken at once by a pointer over the client area.
+void SetCursorHidden(HWND window, bool hidden);
 // The start-up zoom, on the window thread before it reports ready.
 void ApplyStartZoom(HWND window);
 // Program thread: leaves any scaled view and the DPI rule, and places the

@@ -92,8 +92,6 @@ void SetGraphTitle(std::u8string_view title) {
 }
 
 void ShowMouseCursor(bool show) {
-    ViewState.CursorHidden.store(!show);
     // The window thread owns the pointer's shape while it is over the window.
-    if (const HWND window = CurrentWindow())
-        SendMessageW(window, GraphCursorMessage, 0, 0);
+    SetCursorHidden(CurrentWindow(), !show);
 }
