@@ -27,7 +27,6 @@ TFrameState FrameState;
 namespace {
 
 constexpr std::int32_t MaxFrameRate = 1000;
-constexpr std::int64_t HundredNsPerSecond = 10'000'000;
 
 // Closes the timer at program end. FrameState itself has no destructor, so a
 // WaitFrame from a later static destructor still finds it, with no timer.
@@ -89,6 +88,22 @@ DWORD SleepGranularityMs() {
     return (increment + 9999) / 10000;
 }
 
+// The performance counter, the high-resolution timer (if any) and Sleep.
+struct SystemClock {
+    HANDLE Timer;
+    std::int64_t Now() { return Counter(); }
+    std::int64_t Frequency() { return CounterFrequency(); }
+    bool HasTimer() { return Timer != nullptr; }
+    bool TimerSleep(std::int64_t hundredNs, DWORD timeoutMs) {
+        LARGE_INTEGER due;
+        due.QuadPart = -hundredNs;
+        return SetWaitableTimer(Timer, &due, 0, nullptr, nullptr, FALSE) &&
+               WaitForSingleObject(Timer, timeoutMs) == WAIT_OBJECT_0;
+    }
+    void Sleep(DWORD ms) { ::Sleep(ms); }
+    DWORD GranularityMs() { return SleepGranularityMs(); }
+};
+
 } // namespace
 
 FrameStep NextFrame(const FrameSchedule& previous, std::int64_t now, std::int32_t rate,
@@ -105,29 +120,8 @@ FrameStep NextFrame(const FrameSchedule& previous, std::int64_t now, std::int32_
 }
 
 void SleepUntilCount(std::int64_t deadline, HANDLE highResolutionTimer) {
-    const std::int64_t frequency = CounterFrequency();
-    DWORD granularityMs = 0;
-    for (;;) {
-        const std::int64_t left = deadline - Counter();
-        if (left <= 0)
-            return;
-        // A wait is at most one frame, a second at most: no overflow in either product.
-        const std::int64_t leftHundredNs = left * HundredNsPerSecond / frequency;
-        const auto leftMs = static_cast<DWORD>(left * 1000 / frequency);
-        if (highResolutionTimer) {
-            LARGE_INTEGER due;
-            due.QuadPart = -std::max<std::int64_t>(leftHundredNs, 1);
-            if (SetWaitableTimer(highResolutionTimer, &due, 0, nullptr, nullptr, FALSE) &&
-                WaitForSingleObject(highResolutionTimer, leftMs + 1000) == WAIT_OBJECT_0)
-                continue;
-            highResolutionTimer = nullptr;
-        }
-        if (granularityMs == 0)
-            granularityMs = SleepGranularityMs();
-        // Sleep can wake a whole clock interrupt late: sleep only while that
-        // still lands before the deadline, then yield until the counter gets there.
-        Sleep(leftMs > granularityMs + 1 ? leftMs - granularityMs - 1 : 0);
-    }
+    SystemClock clock{highResolutionTimer};
+    SleepUntil(deadline, clock);
 }
 
 void PaintNow(HWND window) {

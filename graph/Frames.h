@@ -4,6 +4,7 @@
 
 #include "GraphState.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -32,6 +33,37 @@ FrameStep NextFrame(const FrameSchedule& previous, std::int64_t now, std::int32_
 // Sleeps until QueryPerformanceCounter reads deadline or more: on the
 // high-resolution waitable timer when there is one, else short sleeps.
 void SleepUntilCount(std::int64_t deadline, HANDLE highResolutionTimer);
+// SleepUntilCount's way of sleeping, over a clock of the caller's: the system's
+// for the program, a fake one in the tests. The clock gives
+//   std::int64_t Now(), std::int64_t Frequency(): counts and counts a second;
+//   bool HasTimer(), bool TimerSleep(std::int64_t hundredNs, DWORD timeoutMs):
+//     a sleep on the high-resolution timer, false if the timer failed;
+//   void Sleep(DWORD ms), DWORD GranularityMs(): a plain sleep, and how late it
+//     can wake, a whole clock interrupt.
+// A wait is at most one frame, a second at most: no overflow in either product.
+template <class Clock> void SleepUntil(std::int64_t deadline, Clock& clock) {
+    constexpr std::int64_t HundredNsPerSecond = 10'000'000;
+    const std::int64_t frequency = clock.Frequency();
+    bool timer = clock.HasTimer();
+    DWORD granularityMs = 0;
+    for (;;) {
+        const std::int64_t left = deadline - clock.Now();
+        if (left <= 0)
+            return;
+        const std::int64_t leftHundredNs = left * HundredNsPerSecond / frequency;
+        const auto leftMs = static_cast<DWORD>(left * 1000 / frequency);
+        if (timer) {
+            if (clock.TimerSleep(std::max<std::int64_t>(leftHundredNs, 1), leftMs + 1000))
+                continue;
+            timer = false;
+        }
+        if (granularityMs == 0)
+            granularityMs = clock.GranularityMs();
+        // Sleep can wake a whole clock interrupt late: sleep only while that
+        // still lands before the deadline, then yield until the counter gets there.
+        clock.Sleep(leftMs > granularityMs + 1 ? leftMs - granularityMs - 1 : 0);
+    }
+}
 // WaitFrame's state, program thread only. No constructor or destructor, so it
 // is usable from any static constructor or destructor.
 struct TFrameState {

@@ -11,14 +11,24 @@
 // - The window thread is the library's own. It paints, rebuilds the back buffer
 //   on a resize and records keys and the mouse; drawing and its buffer work
 //   never overlap.
-// - Before main's first statement the window exists, hidden, with its buffer.
-//   After main returns, the library destroys the window and waits (bounded)
-//   for its thread; operations called from static destructors see no window.
+// - Before main's first statement the window exists, hidden, with its buffer;
+//   if the window thread ends before it has made them, the program starts
+//   with no window. After main returns, the library sends the window
+//   WM_DESTROY, which frees the buffer and ends the window thread, and waits
+//   for that thread to end: 5 s at most for both, so a window thread stuck in
+//   a system call cannot keep the process from ending. Operations called from
+//   static destructors see no window.
 //
-// Failures are quiet: with no window (creation failed, or the window was
-// closed) drawing does nothing, the size queries give 0 and WaitForKey,
-// ReadKey and ReadClick return at once. Only the operations that return bool,
-// and the two reads, report anything.
+// Failures are quiet: nothing is thrown, logged or shown. With no window
+// (creation failed, or the window was closed or its thread ended) there is no
+// buffer either: drawing does nothing and WaitForKey returns at once. Input
+// reaches only a shown window: while it is hidden (before ShowGraph, after
+// CloseGraph) or gone, ReadKey, ReadChar, ReadLine and ReadClick give what is
+// queued and then return at once with their "nothing" values. Results are the
+// only reports: false from the operations that return bool (CloseGraph's is
+// always true), 0 from the size queries, TextWidth and TextHeight, Code 0 from
+// ReadKey, 0 from ReadChar, Button -1 from ReadClick, and GraphNoColor from
+// ReadPixel and ReadPixels.
 //
 // The canvas is the back buffer: the pixels the program draws on, 640 x 480
 // at start. The view shows it in the window, at zoom 1 pixel for pixel, or
@@ -30,9 +40,17 @@
 // counterclockwise.
 #pragma once
 
+// Graph's declarations use std::span and char8_t: without them, one message
+// says why instead of a page of errors from the lines below.
+#include <version>
+#if !defined(__cpp_lib_span) || !defined(__cpp_char8_t)
+#error "Graph needs C++20 (-std=c++20)"
+#else
+
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 
 using GraphColor = std::uint32_t;
@@ -59,7 +77,7 @@ void Refresh();
 std::int32_t GraphWidth();
 // Canvas height in pixels, 0 without a buffer (the window gone).
 std::int32_t GraphHeight();
-// True while the window exists; false once it was closed, or if it never was.
+// True while the window exists; false once closed (Alt+F4, or from outside), or if it never was.
 bool GraphOpen();
 // Caption on the taskbar and Alt+Tab ("Graph" at start), cut at its first NUL.
 void SetGraphTitle(std::string_view title);
@@ -90,11 +108,16 @@ bool SetGraphSize(std::int32_t width, std::int32_t height);
 // ---------------------------------------------------------------------------
 // Keyboard. Key presses queue up in order for ReadKey, at most KeyQueueSize;
 // while the queue is full, later presses are dropped. Auto-repeats are presses;
-// releases and system keys (Alt, F10, Alt+key) are not. When WaitForKey
-// returns it drops the queued presses, so the key that ended it is not read
-// again. Every key message, a release too, ends the next WaitForKey: right
-// after ReadKey it returns at once, or at the latest when the key read is let
-// go, as a second WaitForKey in a row does.
+// releases and system keys (Alt, F10, Alt+key) are not. What the keys type
+// queues up apart, as Unicode characters for ReadChar, at most CharQueueSize:
+// AltGr, dead-key and input-method characters too, Backspace 8, Tab 9, Enter
+// 13 and Esc 27 as themselves, never U+0000. A character that an input method
+// or another program sends alone is no press. When WaitForKey returns it drops
+// the presses and characters of the keys that reached the window until then,
+// also the character of the key that ended it, which can arrive later; a press
+// after that is kept. Every key message, a release too, ends the next
+// WaitForKey: right after ReadKey it returns at once, or at the latest when
+// the key read is let go, as a second WaitForKey in a row does.
 // ---------------------------------------------------------------------------
 
 // Blocks until a key message reaches the window, or the window is gone.
@@ -103,7 +126,7 @@ void WaitForKey();
 // A key press. Code: the Windows virtual-key code (letters and digits are
 // their upper-case ASCII codes; see the Key... constants). Character: what the
 // key types with the keyboard state at the press ('a', 'A' with Shift), 0 for
-// none (an arrow).
+// none (an arrow) and for a dead key; ReadChar gives what dead keys compose.
 struct GraphKey {
     std::int32_t Code;
     char Character;
@@ -111,12 +134,35 @@ struct GraphKey {
 
 inline constexpr std::int32_t KeyQueueSize = 256;
 
-// The next key press, in order; blocks. Code 0 at once if none is queued and the window is gone.
+// The next key press, in order; blocks. Code 0 at once if none is queued and no window is shown.
 GraphKey ReadKey();
 // True when a press waits for ReadKey; never blocks.
 bool KeyPressed();
 // Whether that key is down now, as the window saw it; false after a focus loss or for no key.
 bool KeyHeld(std::int32_t code);
+
+inline constexpr std::int32_t CharQueueSize = 256;
+
+// The next typed character as a code point, in order; blocks. 0 at once as ReadKey gives Code 0.
+char32_t ReadChar();
+// True when a typed character waits for ReadChar; never blocks.
+bool CharTyped();
+// The character's UTF-8 bytes; empty for a value that is not a Unicode scalar.
+std::u8string Utf8(char32_t character);
+
+// ReadLine echoes the line at (x,y) in the current font, drawn upright, and
+// font colour, with a one-pixel caret after it, and paints after each change.
+// It saves the band from x to the buffer's right edge, one font height tall,
+// and restores it before each redraw; text beyond it is cut. Backspace removes
+// the last character, Esc empties the line, Ctrl+V pastes the clipboard's text
+// up to its first line break without control characters, and other control
+// characters and typing past maxLength (<= 0: nothing) are ignored. Enter ends
+// the line, left drawn without the caret; its keys, and the line's, are then
+// dropped as WaitForKey drops them, so a ReadKey after it waits for a new key.
+// Characters typed before the call are used.
+
+// A line typed and echoed at (x,y) as UTF-8; at once, with what was typed, if no window is shown.
+std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength);
 
 inline constexpr std::int32_t KeyBackspace = 8;
 inline constexpr std::int32_t KeyTab = 9;
@@ -157,7 +203,9 @@ inline constexpr std::int32_t KeyF12 = 123;
 // mouse: the position and the release follow the pointer outside the window
 // too. Over the border or captured, a position may lie outside the canvas,
 // negative included, so (-1, -1) is not only "not seen yet". The capture, and
-// every held button, end on capture or focus loss.
+// every held button, end on capture or focus loss. The vertical wheel counts
+// while the window has the focus, in notches of 120 units; finer steps add up
+// to whole notches.
 // ---------------------------------------------------------------------------
 
 inline constexpr std::int32_t MouseLeft = 0;
@@ -174,7 +222,7 @@ struct GraphClick {
 
 inline constexpr std::int32_t ClickQueueSize = 256;
 
-// The next click, in order; blocks. Button -1 at once if none is queued and the window is gone.
+// The next click, in order; blocks. Button -1 at once if none is queued and no window is shown.
 GraphClick ReadClick();
 // True when a click waits for ReadClick; never blocks.
 bool MouseClicked();
@@ -186,6 +234,8 @@ std::int32_t MouseX();
 std::int32_t MouseY();
 // Whether that button is down now, as the window saw it; false after a capture or focus loss.
 bool MouseButtonHeld(std::int32_t button);
+// Whole wheel notches turned since the last call, positive away from the user; the rest carries.
+std::int32_t MouseWheel();
 
 // ---------------------------------------------------------------------------
 // Display. A real mode if the display allows one, else scaled:
@@ -293,17 +343,17 @@ void SetFontColor(GraphColor color);
 // New current font (face cut to 31 chars, escapement in tenths of a degree).
 void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                 bool underline, bool strikeOut, std::int32_t escapement);
-// Text with its top-left at (x,y); NULs inside are drawn too.
+// Text on one line, top-left at (x,y); NUL, \n and \t are drawn as characters, most fonts' boxes.
 void WriteText(std::int32_t x, std::int32_t y, std::string_view text);
-// UTF-8 text as Unicode (ill-formed bytes become U+FFFD); NULs drawn too.
+// UTF-8 text as Unicode (ill-formed bytes become U+FFFD); one line, as above.
 void WriteText(std::int32_t x, std::int32_t y, std::u8string_view text);
 // Width in pixels of the text in the current font; 0 without a buffer.
 std::int32_t TextWidth(std::string_view text);
 // Width in pixels of the UTF-8 text in the current font; 0 without a buffer.
 std::int32_t TextWidth(std::u8string_view text);
-// Height in pixels of the text in the current font; 0 without a buffer.
+// Height in pixels of the text in the current font, one line ("a\nb" too); 0 without a buffer.
 std::int32_t TextHeight(std::string_view text);
-// Height in pixels of the UTF-8 text in the current font; 0 without a buffer.
+// Height in pixels of the UTF-8 text in the current font, one line; 0 without a buffer.
 std::int32_t TextHeight(std::u8string_view text);
 
 // ---------------------------------------------------------------------------
@@ -314,3 +364,5 @@ std::int32_t TextHeight(std::u8string_view text);
 bool SaveGraph(std::string_view path);
 // Writes the back buffer as .png or .bmp (UTF-8 path), replacing the file; true if all written.
 bool SaveGraph(std::u8string_view path);
+
+#endif

@@ -5,7 +5,9 @@
 #include "GraphState.h"
 #include "Input.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace graph::detail {
@@ -29,9 +31,14 @@ class ExclusiveLock {
 // makes NotEmpty.
 template <class T, std::size_t Capacity> class InputQueue {
   public:
-    // False, and the item dropped, when the queue is full.
+    // False, and the item dropped, when the queue is full, or when the item
+    // carries a serial that DropThrough has dropped already.
     bool Put(const T& item) {
         ExclusiveLock guard(lock_);
+        if constexpr (requires { item.Serial; }) {
+            if (item.Serial < keepFrom_)
+                return false;
+        }
         if (!items_.Push(item))
             return false;
         SetEvent(NotEmpty);
@@ -48,18 +55,25 @@ template <class T, std::size_t Capacity> class InputQueue {
         ExclusiveLock guard(lock_);
         return !items_.Empty();
     }
-    void Drop() {
+    // Drops the items of serial up to `serial`, and refuses those that still
+    // come later: the character a key makes arrives after its press.
+    void DropThrough(std::uint64_t serial) requires requires(T item) { item.Serial; }
+    {
         ExclusiveLock guard(lock_);
-        items_.Clear();
-        ResetEvent(NotEmpty);
+        keepFrom_ = std::max(keepFrom_, serial + 1);
+        while (!items_.Empty() && items_.Front().Serial < keepFrom_)
+            items_.Pop();
+        if (items_.Empty())
+            ResetEvent(NotEmpty);
     }
-    // The next item, waiting for one while the thread `source` runs. Empty once
-    // the queue is empty and that thread has ended, or when there is none.
-    std::optional<T> Wait(HANDLE source) {
+    // The next item, waiting for one while the thread `source` runs and
+    // mayWait() holds. Empty once the queue is empty and either is over, or
+    // when there is no source.
+    template <class MayWait> std::optional<T> Wait(HANDLE source, MayWait mayWait) {
         for (;;) {
             if (std::optional<T> item = Take())
                 return item;
-            if (!source || !NotEmpty)
+            if (!source || !NotEmpty || !mayWait())
                 return std::nullopt;
             const HANDLE handles[] = {NotEmpty, source};
             if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0)
@@ -72,6 +86,8 @@ template <class T, std::size_t Capacity> class InputQueue {
   private:
     SRWLOCK lock_ = SRWLOCK_INIT;
     BoundedQueue<T, Capacity> items_;
+    // Items of a lower serial have been dropped.
+    std::uint64_t keepFrom_ = 0;
 };
 
 } // namespace graph::detail

@@ -1,15 +1,22 @@
-// Keyboard: hands key messages from the window thread to the program.
+// Keyboard: hands key messages and typed characters from the window thread to
+// the program.
 //
 // Every WM_KEYDOWN and WM_KEYUP sets KeyEvent, which WaitForKey waits on, and
 // is also written as a console key record when the process has a standard
 // input handle (writing fails quietly when that handle is not a console).
 // System keys (Alt, F10, Alt+key) never reach ForwardKey: DefWindowProc gets
-// them, and only the held table follows them.
+// them, and only the held table and the serial numbers follow them.
 //
 // A press is also queued for ReadKey, and every key message updates the held
 // table, both before KeyEvent is set: a program woken by WaitForKey finds the
-// press that woke it in the queue, and WaitForKey drops it there.
+// press that woke it in the queue, and WaitForKey drops it there. The message
+// loop's TranslateMessage turns a press into WM_CHAR, which is handled right
+// after the press: its characters are queued for ReadChar with the press's
+// serial number, so that a wait ended by the press drops them too, however
+// late they come.
 #include "Keyboard.h"
+
+#include "Window.h"
 
 static_assert(KeyBackspace == VK_BACK && KeyTab == VK_TAB && KeyEnter == VK_RETURN &&
               KeyShift == VK_SHIFT && KeyControl == VK_CONTROL && KeyEscape == VK_ESCAPE &&
@@ -31,29 +38,50 @@ HANDLE& KeyQueueEvent() {
     return KeyboardState.Presses.NotEmpty;
 }
 
+HANDLE& CharQueueEvent() {
+    return KeyboardState.Chars.NotEmpty;
+}
+
 namespace {
 
 // Code 0 names no key. It is never held and never queued, so a ReadKey that
-// gives Code 0 always means that the window is gone.
+// gives Code 0 always means that no window is shown.
 constexpr WORD NoKey = 0;
 
-void RecordKey(const KEY_EVENT_RECORD& key) {
+// The serial of this key message.
+std::uint64_t RecordKey(const KEY_EVENT_RECORD& key) {
     ExclusiveLock guard(KeyboardState.Lock);
     KeyboardState.LastKey = key;
     if (key.wVirtualKeyCode != NoKey)
         KeyboardState.Held.Set(key.wVirtualKeyCode, key.bKeyDown != 0);
+    return ++KeyboardState.Serial;
 }
 
-void QueuePresses(const KEY_EVENT_RECORD& key) {
-    if (key.wVirtualKeyCode == NoKey)
+void QueuePresses(const KEY_EVENT_RECORD& key, std::uint64_t serial) {
+    // VK_PACKET carries a character injected or composed by an input method,
+    // which ReadChar gives; as a press it would name no key.
+    if (key.wVirtualKeyCode == NoKey || key.wVirtualKeyCode == VK_PACKET)
         return;
     // A repeat count above 1 stands for auto-repeats that arrived as one message.
     const WORD presses = key.wRepeatCount == 0 ? 1 : key.wRepeatCount;
-    const GraphKey press = KeyFromRecord(key);
+    const Stamped<GraphKey> press{KeyFromRecord(key), serial};
     for (WORD i = 0; i < presses; ++i) {
         if (!KeyboardState.Presses.Put(press))
             return;
     }
+}
+
+// The character the key types with this keyboard state; 0 for none, and for a
+// dead key, which the message loop's translation composes on its own.
+WCHAR TranslateKey(const KEY_EVENT_RECORD& key) {
+    if (IsDeadKey(MapVirtualKeyA(key.wVirtualKeyCode, MAPVK_VK_TO_CHAR)))
+        return 0;
+    BYTE keyboard[256]{};
+    GetKeyboardState(keyboard);
+    // ToAscii writes nothing for a key without a character; 0 then stands for none.
+    WORD character = 0;
+    ToAscii(key.wVirtualKeyCode, key.wVirtualScanCode, keyboard, &character, 0);
+    return static_cast<WCHAR>(character);
 }
 
 } // namespace
@@ -75,12 +103,7 @@ GraphKey KeyFromRecord(const KEY_EVENT_RECORD& record) {
 
 void ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
     KEY_EVENT_RECORD key = MakeKeyRecord(message, wParam, lParam);
-    BYTE keyboard[256]{};
-    GetKeyboardState(keyboard);
-    // ToAscii writes nothing for a key without a character; 0 then stands for none.
-    WORD character = 0;
-    ToAscii(key.wVirtualKeyCode, key.wVirtualScanCode, keyboard, &character, 0);
-    key.uChar.UnicodeChar = static_cast<WCHAR>(character);
+    key.uChar.UnicodeChar = TranslateKey(key);
 
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     if (input != INVALID_HANDLE_VALUE && input != nullptr) {
@@ -90,18 +113,28 @@ void ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
         DWORD written = 0;
         WriteConsoleInputA(input, &record, 1, &written);
     }
-    RecordKey(key);
+    const std::uint64_t serial = RecordKey(key);
     if (message == WM_KEYDOWN)
-        QueuePresses(key);
+        QueuePresses(key, serial);
     SetEvent(GraphState.KeyEvent);
 }
 
 void TrackSystemKey(UINT message, WPARAM wParam) {
     const WORD code = LOWORD(wParam);
-    if (code == NoKey)
-        return;
     ExclusiveLock guard(KeyboardState.Lock);
-    KeyboardState.Held.Set(code, message == WM_SYSKEYDOWN);
+    ++KeyboardState.Serial;
+    if (code != NoKey)
+        KeyboardState.Held.Set(code, message == WM_SYSKEYDOWN);
+}
+
+void TypeUnit(WPARAM unit) {
+    // Written only on this thread, so read here without the lock.
+    const std::uint64_t serial = KeyboardState.Serial;
+    KeyboardState.Joiner.Feed(static_cast<char16_t>(unit), [serial](char32_t character) {
+        // Ctrl+@ types U+0000, which would read as "nothing typed".
+        if (character != 0)
+            KeyboardState.Chars.Put(Stamped<char32_t>{character, serial});
+    });
 }
 
 void KeyboardFocusLost() {
@@ -109,25 +142,68 @@ void KeyboardFocusLost() {
     KeyboardState.Held.Clear();
 }
 
+std::uint64_t NewestKeySerial() {
+    ExclusiveLock guard(KeyboardState.Lock);
+    return KeyboardState.Serial;
+}
+
+void DropKeysThrough(std::uint64_t serial) {
+    KeyboardState.Presses.DropThrough(serial);
+    KeyboardState.Chars.DropThrough(serial);
+}
+
+std::optional<Stamped<char32_t>> NextCharacter() {
+    return KeyboardState.Chars.Wait(GraphState.ThreadHandle, WindowShown);
+}
+
 } // namespace graph::detail
 
 using namespace graph::detail;
 
 void WaitForKey() {
-    if (GraphState.ThreadHandle && GraphState.KeyEvent) {
-        const HANDLE handles[] = {GraphState.KeyEvent, GraphState.ThreadHandle};
-        WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-        ResetEvent(GraphState.KeyEvent);
+    if (!GraphState.ThreadHandle || !GraphState.KeyEvent) {
+        DropKeysThrough(NewestKeySerial());
+        return;
     }
-    KeyboardState.Presses.Drop();
+    const HANDLE handles[] = {GraphState.KeyEvent, GraphState.ThreadHandle};
+    WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    // Taken at the wake: a key that comes after it is kept for the reads.
+    const std::uint64_t handled = NewestKeySerial();
+    ResetEvent(GraphState.KeyEvent);
+    DropKeysThrough(handled);
 }
 
 GraphKey ReadKey() {
-    return KeyboardState.Presses.Wait(GraphState.ThreadHandle).value_or(GraphKey{0, 0});
+    const std::optional<Stamped<GraphKey>> press =
+        KeyboardState.Presses.Wait(GraphState.ThreadHandle, WindowShown);
+    return press ? press->Item : GraphKey{0, 0};
 }
 
 bool KeyPressed() {
     return KeyboardState.Presses.Waiting();
+}
+
+char32_t ReadChar() {
+    const std::optional<Stamped<char32_t>> character = NextCharacter();
+    return character ? character->Item : 0;
+}
+
+bool CharTyped() {
+    return KeyboardState.Chars.Waiting();
+}
+
+std::u8string Utf8(char32_t c) {
+    if (!IsScalar(c))
+        return {};
+    const auto byte = [](char32_t bits) { return static_cast<char8_t>(bits); };
+    if (c < 0x80)
+        return {byte(c)};
+    if (c < 0x800)
+        return {byte(0xC0 | c >> 6), byte(0x80 | (c & 0x3F))};
+    if (c < 0x10000)
+        return {byte(0xE0 | c >> 12), byte(0x80 | (c >> 6 & 0x3F)), byte(0x80 | (c & 0x3F))};
+    return {byte(0xF0 | c >> 18), byte(0x80 | (c >> 12 & 0x3F)), byte(0x80 | (c >> 6 & 0x3F)),
+            byte(0x80 | (c & 0x3F))};
 }
 
 bool KeyHeld(std::int32_t code) {

@@ -12,6 +12,7 @@
 
 #include "BackBuffer.h"
 #include "View.h"
+#include "Window.h"
 
 // Constant-initialised: the window thread starts before the dynamic
 // initialisers of this source may have run.
@@ -75,6 +76,12 @@ void MouseMove(LPARAM lParam) {
     MouseState.Position = point;
 }
 
+void MouseWheelTurned(WPARAM wParam) {
+    const auto units = static_cast<short>(HIWORD(static_cast<DWORD_PTR>(wParam)));
+    ExclusiveLock guard(MouseState.Lock);
+    MouseState.Wheel.Add(units);
+}
+
 void MouseButton(HWND window, UINT message, LPARAM lParam) {
     const std::int32_t button = ButtonOfMessage(message);
     const bool press = IsButtonPress(message);
@@ -113,7 +120,8 @@ void MouseFocusLost(HWND window) {
 using namespace graph::detail;
 
 GraphClick ReadClick() {
-    return MouseState.Clicks.Wait(GraphState.ThreadHandle).value_or(GraphClick{-1, -1, -1});
+    return MouseState.Clicks.Wait(GraphState.ThreadHandle, WindowShown)
+        .value_or(GraphClick{-1, -1, -1});
 }
 
 bool MouseClicked() {
@@ -131,6 +139,11 @@ std::int32_t MouseX() {
 
 std::int32_t MouseY() {
     return MousePosition().Y;
+}
+
+std::int32_t MouseWheel() {
+    ExclusiveLock guard(MouseState.Lock);
+    return MouseState.Wheel.TakeNotches();
 }
 
 bool MouseButtonHeld(std::int32_t button) {

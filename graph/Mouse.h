@@ -1,5 +1,5 @@
-// Mouse internals: the click queue, the pointer position and the held
-// buttons. The window thread writes them; the program's operations read them.
+// Mouse internals: the click queue, the pointer position, the held buttons
+// and the wheel's turns. The window thread writes them; the program's operations read them.
 #pragma once
 
 #include "GraphState.h"
@@ -14,10 +14,11 @@ namespace graph::detail {
 constexpr std::size_t ClickQueueCapacity = ClickQueueSize;
 constexpr std::size_t MouseButtonCount = 3;
 struct TMouseState {
-    // Guards Position and Held: the window thread writes them, the program reads.
+    // Guards Position, Held and Wheel: the window thread writes them, the program reads.
     SRWLOCK Lock = SRWLOCK_INIT;
     GraphPoint Position{-1, -1};
     HeldTable<MouseButtonCount> Held;
+    WheelCount Wheel;
     InputQueue<GraphClick, ClickQueueCapacity> Clicks;
 };
 extern TMouseState MouseState;
@@ -33,6 +34,8 @@ bool IsButtonPress(UINT message);
 GraphPoint PointOfMessage(LPARAM lParam);
 void MouseButton(HWND window, UINT message, LPARAM lParam);
 void MouseMove(LPARAM lParam);
+// WM_MOUSEWHEEL: the vertical wheel only.
+void MouseWheelTurned(WPARAM wParam);
 // WM_CAPTURECHANGED; gaining is the window that takes the capture.
 void MouseCaptureChanged(HWND window, HWND gaining);
 void MouseFocusLost(HWND window);

@@ -40,6 +40,11 @@ bool PlaceWindow(const RECT& area, std::int32_t width, std::int32_t height) {
                         frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE) != 0;
 }
 
+bool WindowShown() {
+    const HWND window = CurrentWindow();
+    return window && IsWindowVisible(window);
+}
+
 } // namespace graph::detail
 
 using namespace graph::detail;

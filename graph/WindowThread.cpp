@@ -64,41 +64,57 @@ bool GraphStart() {
     // Unaware, the process would be handed scaled-down sizes and stretched.
     DeclareDpiAware();
     HANDLE* const events[] = {&GraphState.ReadyEvent, &GraphState.KeyEvent, &KeyQueueEvent(),
-                              &ClickQueueEvent()};
+                              &CharQueueEvent(), &ClickQueueEvent()};
+    // Without a window thread nothing could ever signal the events: every
+    // operation then sees no window, and the waits return at once.
+    const auto closeEvents = [&events] {
+        for (HANDLE* event : events) {
+            if (*event)
+                CloseHandle(*event);
+            *event = nullptr;
+        }
+    };
     bool made = true;
     for (HANDLE* event : events) {
         *event = NewManualResetEvent();
         made = made && *event;
     }
     if (!made) {
-        // Nothing could ever signal a missing event: start no thread at all, so
-        // every operation sees no window and the waits return at once.
-        for (HANDLE* event : events) {
-            if (*event)
-                CloseHandle(*event);
-            *event = nullptr;
-        }
+        closeEvents();
         return false;
     }
     GraphState.ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     GraphState.ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &GraphState.WorkArea, 0);
     GraphState.ThreadHandle = CreateThread(nullptr, 0, GraphThreadProc, nullptr, 0, nullptr);
-    if (!GraphState.ThreadHandle)
+    if (!GraphState.ThreadHandle) {
+        closeEvents();
         return false;
-    return WaitForSingleObject(GraphState.ReadyEvent, INFINITE) != WAIT_FAILED;
+    }
+    // A thread that ends before its report (ended from outside, say) never sets
+    // ReadyEvent. One that reports and then ends at once, having no window,
+    // leaves both signalled, and the lower index, ReadyEvent, is the answer.
+    const HANDLE started[] = {GraphState.ReadyEvent, GraphState.ThreadHandle};
+    return WaitForMultipleObjects(2, started, FALSE, INFINITE) == WAIT_OBJECT_0;
 }
 
 void GraphStop() {
-    const HWND window = CurrentWindow();
-    if (!window)
-        return;
-    SendMessageA(window, WM_DESTROY, 0, 0);
+    // Both steps share one bound, so a stuck window thread cannot hold up the
+    // exit for long: the message may wait for a platform call that never returns.
+    const ULONGLONG start = GetTickCount64();
+    if (const HWND window = CurrentWindow()) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(window, WM_DESTROY, 0, 0, SMTO_ABORTIFHUNG, StopWaitMs, &result);
+    }
     SetCurrentWindow(nullptr);
-    // Let the window thread finish leaving its loop before the process exits:
-    // under Wine a thread ending while the process ends can take the process
-    // down with SIGKILL. Bounded, so a stuck thread cannot hold up the exit.
-    WaitForSingleObject(GraphState.ThreadHandle, StopWaitMs);
+    if (!GraphState.ThreadHandle)
+        return;
+    // Let the window thread finish leaving its loop before the process exits,
+    // also when its window was closed earlier: under Wine a thread ending while
+    // the process ends can take the process down with SIGKILL.
+    const ULONGLONG spent = GetTickCount64() - start;
+    WaitForSingleObject(GraphState.ThreadHandle,
+                        spent < StopWaitMs ? StopWaitMs - static_cast<DWORD>(spent) : 0);
 }
 
 DWORD WINAPI GraphThreadProc(LPVOID) {
@@ -130,11 +146,17 @@ DWORD WINAPI GraphThreadProc(LPVOID) {
         return 0;
 
     MSG message{};
-    // GetMessage gives -1 on failure; looping on it would spin forever.
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    // GetMessage gives -1 on failure; looping on it would spin forever. The
+    // wide calls keep what TranslateMessage types in UTF-16: the ANSI ones
+    // would hand the window each character outside the code page as '?'.
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
+    // A WM_QUIT posted from outside ends the loop without WM_DESTROY. The
+    // window goes with this thread either way, so its handle and buffer go now.
+    SetCurrentWindow(nullptr);
+    ReleaseBuffer();
     return static_cast<DWORD>(message.wParam);
 }
 
@@ -150,6 +172,8 @@ LRESULT DefaultHandling(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_DESTROY:
+        // The system may give the handle to another window once this one is gone.
+        SetCurrentWindow(nullptr);
         ReleaseBuffer();
         PostQuitMessage(0);
         return 0;
@@ -184,6 +208,9 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_KEYUP:
         ForwardKey(message, wParam, lParam);
         return 0;
+    case WM_CHAR:
+        TypeUnit(wParam);
+        return 0;
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         TrackSystemKey(message, wParam);
@@ -202,6 +229,9 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_MOUSEMOVE:
         MouseMove(lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        MouseWheelTurned(wParam);
         return 0;
     case WM_CAPTURECHANGED:
         MouseCaptureChanged(window, reinterpret_cast<HWND>(lParam));

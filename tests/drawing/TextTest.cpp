@@ -286,6 +286,20 @@ TEST(TextMeasure, EqualsThePlatformExtentInEveryFont) {
     }
 }
 
+// Text is one line: a line break or a tab is a character with a width of its
+// own (the font's box), and adds no line.
+TEST(TextMeasure, LineBreakAndTabAreCharactersOnOneLine) {
+    for (const FontCase& f : measuredFonts) {
+        SCOPED_TRACE(f.face ? f.face : "default font");
+        FreshBuffer();
+        SelectOnBoth(f, ReferenceDC().dc());
+        EXPECT_EQ(TextHeight("a\nb"), TextHeight("a"));
+        EXPECT_EQ(TextHeight(u8"a\nb"), TextHeight(u8"a"));
+        EXPECT_GT(TextWidth("a\nb"), TextWidth("ab"));
+        EXPECT_GT(TextWidth("a\tb"), TextWidth("ab"));
+    }
+}
+
 TEST(TextMeasure, CentredTextMatchesTextOutAtTheSameX) {
     for (const FontCase& f : measuredFonts) {
         SCOPED_TRACE(f.face ? f.face : "default font");

@@ -1,7 +1,8 @@
 // A process of its own for what a test process cannot show about itself: a
-// start-up without a window, program end after the window was closed, and key
-// records arriving in a real console. The mode is the first argument; the exit
-// code is 0 when every check held, and a failed check is named on stderr.
+// start-up without a window, program end after the window was closed or with
+// its thread stuck, and key records arriving in a real console. The mode is
+// the first argument; the exit code is 0 when every check held, and a failed
+// check is named on stderr.
 #include "../support/RealInput.h"
 #include "GraphState.h"
 #include "WindowThread.h"
@@ -23,41 +24,55 @@ void Check(bool condition, const char* what) {
     }
 }
 
-DWORD WINAPI WaitForKeyThread(LPVOID) {
-    WaitForKey();
-    return 0;
-}
+// Ends the process with a failure when the check in its scope does not
+// return in time: once the window is gone, nothing from outside can end a
+// read that waits, and a hang must fail the run instead of stalling it.
+class Watchdog {
+  public:
+    Watchdog(const char* what, DWORD milliseconds)
+        : what_(what), milliseconds_(milliseconds),
+          done_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+    ~Watchdog() {
+        SetEvent(done_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(done_);
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
 
-DWORD WINAPI ReadKeyThread(LPVOID) {
-    return static_cast<DWORD>(ReadKey().Code);
-}
-
-DWORD WINAPI ReadClickThread(LPVOID) {
-    return static_cast<DWORD>(ReadClick().Button);
-}
-
-// A wait on a thread of its own, so a wait that never ends fails the check
-// instead of hanging the process.
-bool ReturnsWithin(LPTHREAD_START_ROUTINE wait, DWORD milliseconds, DWORD expected = 0) {
-    const HANDLE waiter = CreateThread(nullptr, 0, wait, nullptr, 0, nullptr);
-    DWORD result = 0;
-    const bool returned = WaitForSingleObject(waiter, milliseconds) == WAIT_OBJECT_0 &&
-                          GetExitCodeThread(waiter, &result) && result == expected;
-    CloseHandle(waiter);
-    return returned;
-}
+  private:
+    static DWORD WINAPI Run(LPVOID parameter) {
+        const auto* self = static_cast<Watchdog*>(parameter);
+        if (WaitForSingleObject(self->done_, self->milliseconds_) == WAIT_TIMEOUT) {
+            std::fprintf(stderr, "check failed: %s (still waiting)\n", self->what_);
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+        return 0;
+    }
+    const char* what_;
+    DWORD milliseconds_;
+    HANDLE done_;
+    HANDLE thread_;
+};
 
 bool WaitForKeyReturnsWithin(DWORD milliseconds) {
-    return ReturnsWithin(WaitForKeyThread, milliseconds);
+    const Watchdog watchdog("WaitForKey returns at once", milliseconds);
+    WaitForKey();
+    return true;
 }
 
 // With no window, the reads return at once and say so.
 void ReadsSayTheWindowIsGone() {
     Check(!GraphOpen(), "GraphOpen is false");
-    Check(ReturnsWithin(ReadKeyThread, 5000, 0), "ReadKey returns Code 0 at once");
-    Check(ReturnsWithin(ReadClickThread, 5000, static_cast<DWORD>(-1)),
-          "ReadClick returns Button -1 at once");
-    Check(!KeyPressed() && !MouseClicked(), "no press and no click waits");
+    const Watchdog watchdog("the reads return at once", 5000);
+    Check(ReadKey().Code == 0, "ReadKey returns Code 0 at once");
+    Check(ReadClick().Button == -1, "ReadClick returns Button -1 at once");
+    Check(ReadChar() == 0, "ReadChar returns 0 at once");
+    Check(ReadLine(0, 0, 10).empty(), "ReadLine returns an empty line at once");
+    Check(!KeyPressed() && !MouseClicked() && !CharTyped(), "no press, click or character waits");
 }
 
 void DrawSomething() {
@@ -109,6 +124,20 @@ int Closed() {
     DrawSomething();
     Check(!ShowGraph(), "ShowGraph is false after close");
     ReadsSayTheWindowIsGone();
+    return failures;
+}
+
+// The window thread stuck in a platform call when main returns: it waits for
+// the buffer lock, which is taken here and never given back. Program end must
+// give up on the thread after its bound instead of waiting for ever.
+int Stuck() {
+    InterlockedExchange(&GraphState.BufferLock, 1);
+    // The paint takes the lock; a waiter leaves 2 behind.
+    PostMessageA(GraphState.WindowHandle, WM_PAINT, 0, 0);
+    const ULONGLONG start = GetTickCount64();
+    while (GraphState.BufferLock != 2 && GetTickCount64() - start < 5000)
+        Sleep(1);
+    Check(GraphState.BufferLock == 2, "the window thread waits for the buffer lock");
     return failures;
 }
 
@@ -234,6 +263,8 @@ int main(int argc, char** argv) {
         return Closed() == 0 ? 0 : 1;
     if (std::strcmp(mode, "console") == 0)
         return Console() == 0 ? 0 : 1;
-    std::fprintf(stderr, "usage: %s nowindow|closed|console\n", argv[0]);
+    if (std::strcmp(mode, "stuck") == 0)
+        return Stuck() == 0 ? 0 : 1;
+    std::fprintf(stderr, "usage: %s nowindow|closed|console|stuck\n", argv[0]);
     return 2;
 }

@@ -10,7 +10,8 @@
 namespace {
 
 using graphtest::BufferPixels;
-using graphtest::KeyWaiter;
+using graphtest::Flag;
+using graphtest::Outside;
 using graphtest::Pixels;
 using graphtest::ReferenceDC;
 
@@ -78,7 +79,8 @@ class KeyWait : public ::testing::Test {
         ASSERT_TRUE(graphtest::ShowUntilKeysArrive())
             << "the window did not become foreground, or no key reaches it; "
             << graphtest::FocusReport();
-        ASSERT_TRUE(KeyWaiter().Returned(5000)) << "a key reached the window but set no signal";
+        ASSERT_TRUE(graphtest::WaitForKeyReturnsWithin(5000))
+            << "a key reached the window but set no signal";
     }
 };
 
@@ -86,7 +88,7 @@ TEST_F(KeyWait, KeyPressedBeforeTheWaitEndsItAtOnce) {
     Press('A');
     ASSERT_TRUE(LastKeyBecomes('A', false, 5000)) << "the key never reached the window";
 
-    EXPECT_TRUE(KeyWaiter().Returned(5000));
+    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000));
     EXPECT_EQ(WaitForSingleObject(GraphState.KeyEvent, 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "the wait left the key signal set";
 }
@@ -113,39 +115,57 @@ const KeyCase keyCases[] = {
     {"LetterWhileAltHeld", {{VK_MENU, true}, {'A', true}, {'A', false}}, false, {{VK_MENU, false}}},
 };
 
-class KeyDuringWait : public KeyWait, public ::testing::WithParamInterface<KeyCase> {};
+class KeyDuringWait : public KeyWait, public ::testing::WithParamInterface<KeyCase> {
+  protected:
+    Flag waitEnded_;
+};
 
 TEST_P(KeyDuringWait, EndsTheWaitOnlyForAPlainKey) {
     const KeyCase& c = GetParam();
-    KeyWaiter waiter;
-    ASSERT_FALSE(waiter.Returned(300)) << "WaitForKey returned with no key";
-    for (const auto& [key, down] : c.keys)
-        SendKeyOrFail(key, down);
-    if (c.endsWait) {
-        EXPECT_TRUE(waiter.Returned(5000));
-        return;
+    // Sent once the main thread may be waiting; the keys that must not end the
+    // wait are all seen by the window before the plain key that must.
+    Flag keysSent;
+    Flag plainKeySent;
+    const Outside keys([&] {
+        Sleep(100);
+        const std::uint64_t before = NewestKeySerial();
+        keysSent.Set();
+        for (const auto& [key, down] : c.keys)
+            SendKeyOrFail(key, down);
+        if (c.endsWait)
+            return;
+        // Every key message, a system key's too, has a serial number.
+        if (!graphtest::Becomes([&] { return NewestKeySerial() >= before + c.keys.size(); }))
+            return;
+        for (const auto& [key, down] : c.after)
+            SendKeyOrFail(key, down);
+        plainKeySent.Set();
+        // A lone Alt may leave the window in menu mode, which takes the next key.
+        for (int attempt = 0; attempt < 3 && !waitEnded_.Wait(0); ++attempt) {
+            Press(VK_SHIFT);
+            waitEnded_.Wait(2000);
+        }
+    });
+    const bool returned = graphtest::WaitForKeyReturnsWithin(10000);
+    waitEnded_.Set();
+    ASSERT_TRUE(returned) << (c.endsWait ? "the key did not end the wait"
+                                         : "plain keys after the system key were lost");
+    EXPECT_TRUE(keysSent.IsSet()) << "WaitForKey returned with no key";
+    if (!c.endsWait) {
+        EXPECT_TRUE(plainKeySent.IsSet()) << "the system key ended the wait";
     }
-    EXPECT_FALSE(waiter.Returned(500));
-    for (const auto& [key, down] : c.after)
-        SendKeyOrFail(key, down);
-    // The keys did reach the window: a plain key after them still ends the wait.
-    // A lone Alt may leave the window in menu mode, which takes the next key.
-    bool returned = false;
-    for (int attempt = 0; attempt < 3 && !returned; ++attempt) {
-        Press(VK_SHIFT);
-        returned = waiter.Returned(2000);
-    }
-    EXPECT_TRUE(returned) << "plain keys after the system key were lost";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeyDuringWait, ::testing::ValuesIn(keyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyWait, ClosingTheWindowEndsTheWait) {
-    KeyWaiter waiter;
-    ASSERT_FALSE(waiter.Returned(300)) << "WaitForKey returned with no key";
-    PostMessageA(GraphState.WindowHandle, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(waiter.Returned(5000));
+    const Outside close([] {
+        Sleep(300);
+        PostMessageA(GraphState.WindowHandle, WM_CLOSE, 0, 0);
+    });
+    ASSERT_TRUE(graphtest::WaitForKeyReturnsWithin(10000));
+    EXPECT_FALSE(GraphOpen()) << "WaitForKey returned before the window was closed";
 }
 
 } // namespace

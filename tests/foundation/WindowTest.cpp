@@ -1,7 +1,10 @@
-// The window the library makes before main, its end when closed from outside,
-// and a start-up whose window thread cannot be made.
+// The window the library makes before main, its end however its thread ends,
+// a start-up whose window thread cannot be made or ends at once, and program
+// end with a window thread that is leaving or stuck.
+#include "RealInput.h"
 #include "TestSupport.h"
 #include "Keyboard.h"
+#include "Mouse.h"
 #include "Window.h"
 #include "WindowThread.h"
 
@@ -11,7 +14,6 @@
 namespace {
 
 using graphtest::BufferSize;
-using graphtest::KeyWaiter;
 
 TEST(GraphWindow, IsAHiddenPopupOfTheGraphClass) {
     const HWND window = GraphState.WindowHandle;
@@ -84,14 +86,118 @@ class ClosedWindow : public ::testing::Test {
     const HWND window_ = GraphState.WindowHandle;
 };
 
-TEST_F(ClosedWindow, WindowThreadEndsAndReleasesTheBuffer) {
-    EXPECT_FALSE(IsWindow(window_));
-    EXPECT_EQ(GraphState.BufferDC, nullptr);
+// What the buffer holds that only the library frees: its device context, the
+// bitmap, pen, brush and font selected into it, and the blocks' staging memory.
+struct BufferObjects {
+    HDC dc;
+    HGDIOBJ selected[4];
+    const void* staging;
+};
+
+BufferObjects TakeBufferObjects() {
+    BufferGuard guard;
+    const HDC dc = GraphState.BufferDC;
+    return {dc,
+            {GetCurrentObject(dc, OBJ_BITMAP), GetCurrentObject(dc, OBJ_PEN),
+             GetCurrentObject(dc, OBJ_BRUSH), GetCurrentObject(dc, OBJ_FONT)},
+            PixelState.Staging};
+}
+
+struct ThreadEnd {
+    const char* name;
+    // Posted to the window from outside, as another process could.
+    UINT message;
+};
+
+void PrintTo(const ThreadEnd& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// WM_QUIT ends the message loop without WM_DESTROY ever reaching the window.
+const ThreadEnd threadEnds[] = {
+    {"ClosedFromOutside", WM_CLOSE},
+    {"QuitPostedFromOutside", WM_QUIT},
+};
+
+class WindowThreadEnd : public ::testing::TestWithParam<ThreadEnd> {};
+
+TEST_P(WindowThreadEnd, FreesTheBufferAndForgetsTheWindow) {
+    const HWND window = GraphState.WindowHandle;
+    ASSERT_TRUE(IsWindow(window));
+    // Objects of the library's own in the buffer, and staging memory for blocks.
+    SetPenColor(0x0000FF);
+    SetBrushColor(0x00FF00);
+    SelectFont("Arial", 20, 400, false, false, false, 0);
+    std::vector<GraphColor> block(64 * 64);
+    ReadPixels(0, 0, 64, block);
+    const BufferObjects objects = TakeBufferObjects();
+    ASSERT_NE(objects.staging, nullptr);
+
+    PostMessageA(window, GetParam().message, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(GraphState.ThreadHandle, 5000), WAIT_OBJECT_0)
+        << "the window thread did not end";
     DWORD result = 1;
     GetExitCodeThread(GraphState.ThreadHandle, &result);
     EXPECT_EQ(result, 0u);
+
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_FALSE(GraphOpen());
+    EXPECT_EQ(GraphState.WindowHandle, nullptr);
+    EXPECT_EQ(GraphState.BufferDC, nullptr);
+    EXPECT_EQ(PixelState.Staging, nullptr);
+    EXPECT_EQ(GetObjectType(objects.dc), 0u) << "the buffer's device context is still there";
+    for (const HGDIOBJ object : objects.selected)
+        EXPECT_EQ(GetObjectType(object), 0u) << "an object of the buffer is still there";
     EXPECT_EQ(GraphWidth(), 0);
-    EXPECT_EQ(GraphHeight(), 0);
+    EXPECT_EQ(ReadPixel(0, 0), GraphNoColor);
+    const std::string path = graphtest::BesideExecutable("after-thread-end.bmp");
+    EXPECT_FALSE(SaveGraph(path));
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowThreadEnd, ::testing::ValuesIn(threadEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The handle goes as the window is destroyed, not only once the thread leaves
+// its loop: the system may give it to another window at any time after. The
+// lock held here keeps the window thread inside WM_DESTROY, which releases
+// the buffer after it has let go of the handle.
+TEST(DestroyedWindow, ForgetsItsHandleBeforeTheThreadEnds) {
+    const HWND window = GraphState.WindowHandle;
+    ASSERT_TRUE(IsWindow(window));
+    bool forgotten = false;
+    {
+        BufferGuard guard;
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        const ULONGLONG start = GetTickCount64();
+        while (!forgotten && GetTickCount64() - start < 5000) {
+            forgotten = CurrentWindow() == nullptr;
+            Sleep(1);
+        }
+        EXPECT_EQ(WaitForSingleObject(GraphState.ThreadHandle, 0), WAIT_TIMEOUT)
+            << "the window thread ended while the buffer was locked";
+    }
+    EXPECT_TRUE(forgotten) << "the handle outlived the window's WM_DESTROY";
+    ASSERT_EQ(WaitForSingleObject(GraphState.ThreadHandle, 5000), WAIT_OBJECT_0);
+}
+
+// With the handle gone, program end must still wait for the thread that is
+// leaving: under Wine a thread still running when the process ends can take
+// the process down. Held here in WM_DESTROY as above, the thread outlasts the
+// stop's bound of 5 s, which the stop must spend waiting for it.
+TEST(DestroyedWindow, ProgramEndStillWaitsForItsThread) {
+    const HWND window = GraphState.WindowHandle;
+    ASSERT_TRUE(IsWindow(window));
+    BufferGuard guard;
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    const ULONGLONG closed = GetTickCount64();
+    while (CurrentWindow() && GetTickCount64() - closed < 5000)
+        Sleep(1);
+    ASSERT_EQ(CurrentWindow(), nullptr);
+    const ULONGLONG start = GetTickCount64();
+    GraphStop();
+    EXPECT_GE(GetTickCount64() - start, 4000u) << "GraphStop did not wait for the window thread";
+    EXPECT_EQ(WaitForSingleObject(GraphState.ThreadHandle, 0), WAIT_TIMEOUT);
 }
 
 TEST_F(ClosedWindow, LaterOperationsHaveNoEffect) {
@@ -106,7 +212,7 @@ TEST_F(ClosedWindow, LaterOperationsHaveNoEffect) {
     EXPECT_FALSE(ShowGraph());
     EXPECT_FALSE(PlaceWindow(GraphState.WorkArea, 640, 480));
     EXPECT_EQ(GraphState.BufferDC, nullptr);
-    EXPECT_TRUE(KeyWaiter().Returned(5000)) << "WaitForKey blocks after the close";
+    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000)) << "WaitForKey blocks after the close";
 
     GraphStop();
     EXPECT_EQ(GraphState.WindowHandle, nullptr);
@@ -149,6 +255,14 @@ struct StartAttempt {
     bool started = true;
 };
 
+// The handle the system gives out next. Wine gives the lowest free one, so the
+// same one comes back after a start only if the start closed all it opened.
+HANDLE NextHandle() {
+    const HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    CloseHandle(probe);
+    return probe;
+}
+
 DWORD WINAPI StartWhenTold(LPVOID parameter) {
     auto* attempt = static_cast<StartAttempt*>(parameter);
     WaitForSingleObject(attempt->go, INFINITE);
@@ -168,22 +282,73 @@ TEST(StartUp, WithoutAWindowThreadReturnsFalseAndLeavesNoWindow) {
     static StartAttempt attempt; // outlives a start that never returns
     CloseHandle(CreateThread(nullptr, 0, StartWhenTold, &attempt, 0, nullptr));
     bool returned = false;
+    HANDLE nextBefore = nullptr, nextAfter = nullptr;
     {
         FullAddressSpace full;
         ASSERT_EQ(CreateThread(nullptr, 0, DoNothing, nullptr, 0, nullptr), nullptr)
             << "a thread can still be made";
+        nextBefore = NextHandle();
         SetEvent(attempt.go);
         returned = WaitForSingleObject(attempt.done, 5000) == WAIT_OBJECT_0;
+        nextAfter = NextHandle();
     }
     ASSERT_TRUE(returned) << "GraphStart hangs when its thread cannot be made";
     EXPECT_FALSE(attempt.started);
+    // The events it made are closed again: nothing could ever signal them.
+    EXPECT_EQ(nextAfter, nextBefore) << "GraphStart left handles open";
+    for (const HANDLE event :
+         {GraphState.ReadyEvent, GraphState.KeyEvent, KeyQueueEvent(), ClickQueueEvent()})
+        EXPECT_EQ(event, nullptr);
     EXPECT_EQ(GraphState.ThreadHandle, nullptr);
     EXPECT_EQ(GraphState.WindowHandle, nullptr);
     EXPECT_EQ(GraphWidth(), 0);
     EXPECT_FALSE(ShowGraph());
     DrawLine(0, 0, 10, 10);
-    EXPECT_TRUE(KeyWaiter().Returned(5000)) << "WaitForKey blocks with no window thread";
+    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000))
+        << "WaitForKey blocks with no window thread";
 }
+
+// Scenario programs for what must hold while the process starts or ends. Each
+// exits with 0 when its checks held; a start or an end that hangs is cut off.
+struct ProcessCase {
+    const char* name;
+    const char* program;
+    const char* mode;
+    const char* fault;
+};
+
+void PrintTo(const ProcessCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ProcessCase processCases[] = {
+    // A TLS callback ends the window thread before it runs: start-up before
+    // main, and a later one, must give up on it and say so.
+    {"StartUpWithAThreadThatEndsAtOnce", "foundation_thread_end_scenario.exe", "",
+     "start-up waits for a window thread that has ended"},
+    // The window thread waits for ever in a platform call at program end; the
+    // stop gives up after its bound of 5 s.
+    {"ProgramEndWithAStuckWindowThread", "foundation_scenario.exe", "stuck",
+     "program end waits for a stuck window thread"},
+};
+
+class ProcessLifetime : public ::testing::TestWithParam<ProcessCase> {};
+
+TEST_P(ProcessLifetime, EndsWithItsChecksHeld) {
+    const ProcessCase& c = GetParam();
+    // Generous: Wine starts a process in about a second, and the stop's bound is 5 s.
+    std::string commandLine = "\"";
+    commandLine += graphtest::BesideExecutable(c.program);
+    commandLine += "\" ";
+    commandLine += c.mode;
+    const graphtest::ProcessResult result = graphtest::RunProcess(commandLine, 30000);
+    ASSERT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut) << c.fault;
+    EXPECT_EQ(result.exitCode, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessLifetime, ::testing::ValuesIn(processCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct KeyMessageCase {
     const char* name;

@@ -3,6 +3,7 @@
 #include "Frames.h"
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -93,13 +94,78 @@ TEST(FrameSchedule, ClockExtremesNeitherOverflowNorSleepForever) {
     EXPECT_EQ(none.Call(1, 60, 0), std::nullopt);
 }
 
+// A clock that moves only while it is slept on, each sleep waking as late as it
+// may: the timer by its lateness, Sleep a whole clock interrupt after its time.
+// One count is 100 ns.
+struct FakeSleepClock {
+    bool timer;
+    bool timerFails;
+    std::int64_t timerLateness; // counts
+    DWORD granularityMs;
+    std::int64_t now = 1'000'000;
+    static constexpr std::int64_t YieldCounts = 10; // what Sleep(0) takes
+
+    std::int64_t Now() { return now; }
+    std::int64_t Frequency() { return ::Frequency; }
+    bool HasTimer() { return timer; }
+    bool TimerSleep(std::int64_t hundredNs, DWORD) {
+        if (timerFails)
+            return false;
+        now += hundredNs + timerLateness;
+        return true;
+    }
+    void Sleep(DWORD ms) {
+        now += ms == 0 ? YieldCounts : (ms + granularityMs) * ::Frequency / 1000;
+    }
+    DWORD GranularityMs() { return granularityMs; }
+};
+
+struct SleepPath {
+    const char* name;
+    FakeSleepClock clock;
+    // How far past the deadline the wait may end: one late timer wake, or one yield.
+    std::int64_t allowed;
+};
+
+void PrintTo(const SleepPath& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const SleepPath sleepPaths[] = {
+    {"TimerOnTime", {true, false, 0, 16}, 0},
+    {"TimerAMillisecondLate", {true, false, Frequency / 1000, 16}, Frequency / 1000},
+    {"TimerThatFails", {true, true, 0, 16}, FakeSleepClock::YieldCounts},
+    {"SleepsOf16Milliseconds", {false, false, 0, 16}, FakeSleepClock::YieldCounts},
+    {"SleepsOf1Millisecond", {false, false, 0, 1}, FakeSleepClock::YieldCounts},
+};
+
+class SleepUntilFake : public ::testing::TestWithParam<SleepPath> {};
+
+// Never early, and no later than the last wake's own lateness: the sleeps that
+// may wake a whole clock interrupt late all end before the deadline.
+TEST_P(SleepUntilFake, EndsNeitherEarlyNorLate) {
+    for (const std::int64_t wait : {std::int64_t{0}, std::int64_t{1}, Frequency / 1000,
+                                    3 * Frequency / 1000, 17 * Frequency / 1000, Frequency}) {
+        FakeSleepClock clock = GetParam().clock;
+        const std::int64_t deadline = clock.now + wait;
+        SleepUntil(deadline, clock);
+        EXPECT_GE(clock.now, deadline) << "early, waiting " << wait;
+        EXPECT_LE(clock.now, deadline + GetParam().allowed)
+            << "late by " << clock.now - deadline << ", waiting " << wait;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SleepUntilFake, ::testing::ValuesIn(sleepPaths),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 std::int64_t Count() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return now.QuadPart;
 }
 
-// Never early, on either path; how late is the benchmark's business.
+// Never early, on either path, on the real clock; how late it is there is the
+// benchmark's business.
 TEST(SleepUntilCount, NeverReturnsBeforeTheDeadline) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);

@@ -2,6 +2,7 @@
 // same drawing with Refresh shows half-drawn ones, and every pixel of a client
 // area larger than the window's first one.
 #include "TestSupport.h"
+#include "Frames.h"
 #include "Window.h"
 
 #include <atomic>
@@ -169,13 +170,59 @@ TEST(RefreshNow, PaintsEveryPixelOfALargerClientArea) {
     EXPECT_TRUE(graphtest::SamePixels(WindowPixels(Wide, Tall), graphtest::BufferPixels(), Wide));
 }
 
+// Counts the paints the window thread handles, sent or posted, and the paint
+// RefreshNow asks for, from hooks that run on that thread.
+class PaintCounter {
+  public:
+    PaintCounter() {
+        const DWORD thread = GetWindowThreadProcessId(GraphState.WindowHandle, nullptr);
+        sent_ = SetWindowsHookExA(WH_CALLWNDPROC, Sent, nullptr, thread);
+        posted_ = SetWindowsHookExA(WH_GETMESSAGE, Posted, nullptr, thread);
+        count_ = 0;
+    }
+    ~PaintCounter() {
+        UnhookWindowsHookEx(sent_);
+        UnhookWindowsHookEx(posted_);
+    }
+    PaintCounter(const PaintCounter&) = delete;
+    PaintCounter& operator=(const PaintCounter&) = delete;
+    bool Hooked() const { return sent_ && posted_; }
+    int Count() const { return count_.load(); }
+
+  private:
+    static void See(UINT message) {
+        if (message == WM_PAINT || message == GraphPaintNowMessage)
+            ++count_;
+    }
+    static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HC_ACTION)
+            See(reinterpret_cast<const CWPSTRUCT*>(lParam)->message);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static LRESULT CALLBACK Posted(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HC_ACTION && wParam == PM_REMOVE)
+            See(reinterpret_cast<const MSG*>(lParam)->message);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline std::atomic<int> count_{0};
+    HHOOK sent_;
+    HHOOK posted_;
+};
+
+// The contract says at once; 2 s is a bound on a wait for a paint that never
+// comes, not a speed limit.
 TEST(RefreshNow, ReturnsAtOnceWhileHidden) {
+    const HWND window = GraphState.WindowHandle;
+    ASSERT_FALSE(IsWindowVisible(window));
+    PaintCounter paints;
+    ASSERT_TRUE(paints.Hooked());
     ClearGraph(0x00FF00);
+    const ULONGLONG start = GetTickCount64();
     RefreshNow();
-    const HDC window = GetDC(GraphState.WindowHandle);
-    const COLORREF shown = GetPixel(window, 10, 10);
-    ReleaseDC(GraphState.WindowHandle, window);
-    EXPECT_NE(shown, 0x00FF00u) << "a hidden window was painted";
+    EXPECT_LT(GetTickCount64() - start, 2000u) << "RefreshNow waited while hidden";
+    // One round trip: a paint asked for before it has been handled by now.
+    SendMessageA(window, WM_NULL, 0, 0);
+    EXPECT_EQ(paints.Count(), 0) << "the hidden window was painted";
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The pure parts behind the keyboard and the mouse (bounded queue, held table,
 // key record, mouse message fields), the queue between the two threads, and
 // the reads when the window goes away while they wait.
+#include "RealInput.h"
 #include "TestSupport.h"
 #include "InputQueue.h"
+#include "LineInput.h"
 #include "Keyboard.h"
 #include "Mouse.h"
 #include "WindowThread.h"
@@ -152,6 +154,8 @@ struct OwnThread {
     ~OwnThread() { CloseHandle(h); }
 };
 
+using Item = Stamped<int>;
+
 class Queue : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -160,83 +164,103 @@ class Queue : public ::testing::Test {
     }
     void TearDown() override { CloseHandle(queue_.NotEmpty); }
     bool Signalled() const { return WaitForSingleObject(queue_.NotEmpty, 0) == WAIT_OBJECT_0; }
-    InputQueue<int, 3> queue_;
+    bool Put(int item, std::uint64_t serial) { return queue_.Put(Item{item, serial}); }
+    // The next item, -1 for none, without waiting.
+    int Next() {
+        const std::optional<Item> item = queue_.Take();
+        return item ? item->Item : -1;
+    }
+    static bool Always() { return true; }
+    InputQueue<Item, 3> queue_;
 };
 
 TEST_F(Queue, ItsEventIsSetExactlyWhileItemsWait) {
     EXPECT_FALSE(Signalled());
-    EXPECT_TRUE(queue_.Put(1));
-    EXPECT_TRUE(queue_.Put(2));
-    EXPECT_TRUE(queue_.Put(3));
-    EXPECT_FALSE(queue_.Put(4)) << "a full queue took one more";
+    EXPECT_TRUE(Put(1, 1));
+    EXPECT_TRUE(Put(2, 2));
+    EXPECT_TRUE(Put(3, 3));
+    EXPECT_FALSE(Put(4, 4)) << "a full queue took one more";
     EXPECT_TRUE(Signalled());
-    EXPECT_EQ(queue_.Take(), 1);
+    EXPECT_EQ(Next(), 1);
     EXPECT_TRUE(Signalled()) << "two are still waiting";
-    queue_.Drop();
+    queue_.DropThrough(3);
     EXPECT_FALSE(Signalled());
     EXPECT_FALSE(queue_.Waiting());
-    EXPECT_TRUE(queue_.Put(5));
-    EXPECT_EQ(queue_.Take(), 5);
+    EXPECT_TRUE(Put(5, 5));
+    EXPECT_EQ(Next(), 5);
     EXPECT_FALSE(Signalled()) << "the last one was taken";
+}
+
+TEST_F(Queue, DropThroughKeepsLaterSerialsAndRefusesDroppedOnesThatStillCome) {
+    ASSERT_TRUE(Put(1, 7));
+    ASSERT_TRUE(Put(2, 8));
+    ASSERT_TRUE(Put(3, 9));
+    queue_.DropThrough(8);
+    EXPECT_TRUE(Signalled()) << "the item of serial 9 still waits";
+    EXPECT_FALSE(Put(4, 8)) << "an item of a dropped serial came in after the drop";
+    EXPECT_FALSE(Put(5, 0));
+    EXPECT_TRUE(Put(6, 10));
+    // An older serial keeps the later limit.
+    queue_.DropThrough(2);
+    EXPECT_FALSE(Put(7, 8));
+    EXPECT_EQ(Next(), 3);
+    EXPECT_EQ(Next(), 6);
+    EXPECT_EQ(Next(), -1);
 }
 
 TEST_F(Queue, WaitGivesWhatIsQueuedFirstThenEndsWithItsSource) {
     OwnThread source;
     ASSERT_EQ(WaitForSingleObject(source.h, 5000), WAIT_OBJECT_0);
-    ASSERT_TRUE(queue_.Put(1));
-    EXPECT_EQ(queue_.Wait(source.h), 1) << "queued before the source ended";
-    EXPECT_FALSE(queue_.Wait(source.h).has_value());
-    EXPECT_FALSE(queue_.Wait(nullptr).has_value()) << "with no source at all";
+    ASSERT_TRUE(Put(1, 1));
+    EXPECT_EQ(queue_.Wait(source.h, Always).value_or(Item{}).Item, 1)
+        << "queued before the source ended";
+    EXPECT_FALSE(queue_.Wait(source.h, Always).has_value());
+    EXPECT_FALSE(queue_.Wait(nullptr, Always).has_value()) << "with no source at all";
 }
 
 TEST_F(Queue, WaitWakesWhenItsSourceEnds) {
     OwnThread source;
     const DWORD start = GetTickCount();
-    EXPECT_FALSE(queue_.Wait(source.h).has_value());
+    EXPECT_FALSE(queue_.Wait(source.h, Always).has_value());
     EXPECT_EQ(WaitForSingleObject(source.h, 0), WAIT_OBJECT_0) << "returned before the end";
     EXPECT_LT(GetTickCount() - start, 5000u);
 }
 
-// ReadKey and ReadClick on a thread of their own, so a read that never returns
-// fails the test instead of hanging it.
-template <class T, T (*Read)()> class Reader {
-  public:
-    Reader() : thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
-    ~Reader() { CloseHandle(thread_); }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-    bool Returned(DWORD timeoutMs) const {
-        return WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0;
-    }
-    T result{};
+TEST_F(Queue, WaitGivesWhatIsQueuedAndThenNothingOnceItMayNotWait) {
+    OwnThread source;
+    ASSERT_TRUE(Put(1, 1));
+    const auto never = [] { return false; };
+    EXPECT_EQ(queue_.Wait(source.h, never).value_or(Item{}).Item, 1);
+    EXPECT_FALSE(queue_.Wait(source.h, never).has_value());
+    EXPECT_EQ(WaitForSingleObject(source.h, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "it waited for the source to end";
+}
 
-  private:
-    static DWORD WINAPI Run(LPVOID self) {
-        static_cast<Reader*>(self)->result = Read();
-        return 0;
-    }
-    HANDLE thread_;
-};
+// Messages sent straight to the window, as its thread receives them.
+LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendMessageA(GraphState.WindowHandle, message, wParam, lParam);
+}
 
-TEST(ClosedWindow, EndsTheReadsThatWaitAndGraphOpenTurnsFalse) {
+constexpr LPARAM OnePress = 0x001E0001;
+
+TEST(HiddenWindow, ReadsGiveWhatIsQueuedThenReturnAtOnce) {
     ASSERT_TRUE(GraphOpen());
-    Reader<GraphKey, ReadKey> key;
-    Reader<GraphClick, ReadClick> click;
-    ASSERT_FALSE(key.Returned(300)) << "ReadKey returned with no key";
-    ASSERT_FALSE(click.Returned(0)) << "ReadClick returned with no click";
-
-    PostMessageA(GraphState.WindowHandle, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(key.Returned(5000)) << "ReadKey still waits after the close";
-    ASSERT_TRUE(click.Returned(5000)) << "ReadClick still waits after the close";
-    EXPECT_EQ(key.result.Code, 0);
-    EXPECT_EQ(key.result.Character, 0);
-    EXPECT_EQ(click.result.Button, -1);
-    EXPECT_FALSE(GraphOpen());
-    EXPECT_FALSE(KeyPressed());
-    EXPECT_FALSE(MouseClicked());
-    // Later reads return at once.
+    ASSERT_FALSE(IsWindowVisible(GraphState.WindowHandle));
+    Message(WM_KEYDOWN, 'Q', OnePress);
+    SendMessageW(GraphState.WindowHandle, WM_CHAR, L'q', OnePress);
+    Message(WM_LBUTTONDOWN, MK_LBUTTON, 0x00060005);
+    Message(WM_LBUTTONUP, 0, 0x00060005);
+    // A read that waits is ended by closing the window: it then fails below.
+    const auto rescue = graphtest::CloseAfter(5000);
+    EXPECT_EQ(ReadKey().Code, 'Q');
     EXPECT_EQ(ReadKey().Code, 0);
+    EXPECT_EQ(ReadChar(), U'q');
+    EXPECT_EQ(ReadChar(), 0u);
+    EXPECT_EQ(ReadClick().Button, MouseLeft);
     EXPECT_EQ(ReadClick().Button, -1);
+    EXPECT_EQ(ReadLine(0, 0, 10), u8"");
+    EXPECT_FALSE(rescue.Fired()) << "a read waited while the window was hidden";
+    EXPECT_TRUE(GraphOpen());
 }
 
 TEST(Mouse, PositionIsMinusOneAndNothingHeldBeforeThePointerIsSeen) {
@@ -258,6 +282,230 @@ TEST(ClosedWindow, GraphOpenIsFalseAfterProgramEnd) {
     EXPECT_FALSE(GraphOpen());
     EXPECT_EQ(ReadKey().Code, 0);
     EXPECT_EQ(ReadClick().Button, -1);
+}
+
+TEST(DropRule, WaitForKeyDropsWhatItsKeysBroughtAlsoWhenItComesLater) {
+    Message(WM_KEYDOWN, 'X', OnePress);
+    SendMessageW(GraphState.WindowHandle, WM_CHAR, L'x', OnePress);
+    Message(WM_KEYDOWN, 'A', OnePress);
+    ASSERT_TRUE(KeyPressed() && CharTyped());
+    // The key signal is set: the wait returns at once.
+    WaitForKey();
+    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(CharTyped());
+    // A's character comes after its press, as the message loop's translation sends it.
+    SendMessageW(GraphState.WindowHandle, WM_CHAR, L'a', OnePress);
+    EXPECT_FALSE(CharTyped()) << "the character of the key that ended the wait was queued";
+    Message(WM_KEYDOWN, 'B', OnePress);
+    SendMessageW(GraphState.WindowHandle, WM_CHAR, L'b', OnePress);
+    EXPECT_EQ(ReadKey().Code, 'B') << "a later key was dropped";
+    EXPECT_EQ(ReadChar(), U'b');
+}
+
+TEST(Utf16Joiner, JoinsPairsAndReplacesLoneSurrogates) {
+    const struct {
+        const char* name;
+        std::u16string units;
+        std::u32string expected;
+    } cases[] = {
+        {"plain", u"a\u00EB\u0436\u65E5", U"a\u00EB\u0436\u65E5"},
+        {"pair", u"\xD83D\xDE00", U"\U0001F600"},
+        {"two pairs", u"\xD83D\xDE00\xD800\xDC00", U"\U0001F600\U00010000"},
+        {"lone low", u"\xDE00x", U"\uFFFDx"},
+        {"high then plain", u"\xD83Dx", U"\uFFFDx"},
+        {"high then high then low", u"\xD83D\xD83D\xDE00", U"\uFFFD\U0001F600"},
+        {"high at the end waits", u"x\xD83D", U"x"},
+        {"highest pair", u"\xDBFF\xDFFF", U"\U0010FFFF"},
+    };
+    for (const auto& c : cases) {
+        Utf16Joiner joiner;
+        std::u32string joined;
+        for (const char16_t unit : c.units)
+            joiner.Feed(unit, [&](char32_t character) { joined.push_back(character); });
+        EXPECT_EQ(joined, c.expected) << c.name;
+    }
+}
+
+TEST(Utf8, EncodesScalarsAndNothingElse) {
+    const struct {
+        char32_t character;
+        std::u8string expected;
+    } cases[] = {
+        {U'A', u8"A"},
+        {0x7F, u8"\x7F"},
+        {0x80, u8"\u0080"},
+        {0xEB, u8"\u00EB"},
+        {0x7FF, u8"\u07FF"},
+        {0x800, u8"\u0800"},
+        {0x65E5, u8"\u65E5"},
+        {0xFFFD, u8"\uFFFD"},
+        {0xFFFF, u8"\uFFFF"},
+        {0x10000, u8"\U00010000"},
+        {0x1F600, u8"\U0001F600"},
+        {0x10FFFF, u8"\U0010FFFF"},
+        {0xD800, u8""},
+        {0xDFFF, u8""},
+        {0x110000, u8""},
+        {0xFFFFFFFF, u8""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8(c.character), c.expected)
+            << std::hex << static_cast<std::uint32_t>(c.character);
+    EXPECT_EQ(Utf8(0), std::u8string(1, u8'\0'));
+}
+
+TEST(DeadKey, IsTheHighBitOfTheMappedCharacter) {
+    EXPECT_FALSE(IsDeadKey(0));
+    EXPECT_FALSE(IsDeadKey('A'));
+    EXPECT_FALSE(IsDeadKey(0x7FFFFFFF));
+    EXPECT_TRUE(IsDeadKey(0x80000000u | '\''));
+    EXPECT_TRUE(IsDeadKey(0x80000000u | '^'));
+    EXPECT_TRUE(IsDeadKey(0xFFFFFFFF));
+}
+
+TEST(WheelCount, GivesWholeNotchesAndCarriesTheRestTowardZero) {
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> units;
+        std::int32_t notches;
+        std::int32_t next; // the count after one more notch up
+    } cases[] = {
+        {"three up", {120, 120, 120}, 3, 1},
+        {"two down", {-240}, -2, 1},
+        {"a third of one", {40}, 0, 1},
+        {"fine steps", {40, 40, 40}, 1, 1},
+        {"rest carried", {200}, 1, 1},
+        {"rest toward zero", {-200}, -1, 0},
+        {"both ways", {120, -240, 60}, 0, 0},
+        {"the largest deltas", std::vector<std::int32_t>(1000, -32768), -273066, 0},
+    };
+    for (const auto& c : cases) {
+        WheelCount wheel;
+        for (const std::int32_t units : c.units)
+            wheel.Add(units);
+        EXPECT_EQ(wheel.TakeNotches(), c.notches) << c.name;
+        wheel.Add(120);
+        EXPECT_EQ(wheel.TakeNotches(), c.next) << c.name;
+    }
+}
+
+TEST(WheelCount, SaturatesInsteadOfOverflowing) {
+    WheelCount wheel;
+    for (int i = 0; i < 4; ++i)
+        wheel.Add(INT32_MAX);
+    EXPECT_EQ(wheel.TakeNotches(), 71582788);
+    for (int i = 0; i < 200; ++i)
+        wheel.Add(INT32_MAX);
+    EXPECT_EQ(wheel.TakeNotches(), INT32_MAX);
+}
+
+struct EditCase {
+    const char* name;
+    std::int32_t maxLength;
+    std::u32string typed;
+    std::u32string line;
+    std::u16string clipboard = {};
+};
+
+void PrintTo(const EditCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const EditCase editCases[] = {
+    {"Typing", 20, U"Gr\u00FC\u00DFe", U"Gr\u00FC\u00DFe"},
+    {"BackspaceRemovesWholeCodePoints", 20, U"a\U0001F600\u00DF\b\b", U"a"},
+    {"BackspaceOnEmpty", 20, U"\b\bx", U"x"},
+    {"EscapeEmpties", 20,
+     U"abc\x1B"
+     U"de",
+     U"de"},
+    {"OtherControlsIgnored", 20, U"a\tb\x01\x7F\x85\nc", U"abc"},
+    {"Limit", 3, U"abcdef", U"abc"},
+    {"LimitAfterBackspace", 3, U"abcd\bxy", U"abx"},
+    {"ZeroLimit", 0, U"abc", U""},
+    {"NegativeLimit", -1, U"abc", U""},
+    {"LargestLimit", INT32_MAX, U"abc", U"abc"},
+    {"HighestCodePoint", 20, U"a\U0010FFFF", U"a\U0010FFFF"},
+    {"PasteFirstLine", 20, U"x\x16", U"xone two", u"one two\r\nthree"},
+    {"PasteUpToLineFeed", 20, U"\x16", U"ab", u"ab\ncd"},
+    {"PasteDropsControls", 20, U"\x16", U"abc",
+     u"a\tb\x01"
+     u"c"},
+    {"PasteUpToTheLimit", 4,
+     U"x\x16"
+     U"y",
+     U"x\u65E5\U0001F600z", u"\u65E5\xD83D\xDE00zzz"},
+    {"PasteLoneSurrogates", 20, U"\x16", U"\uFFFDa\uFFFD",
+     u"\xDE00"
+     u"a\xD83D"},
+    {"PasteNothing", 20, U"a\x16", U"a", u""},
+};
+
+class LineEditing : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(LineEditing, GivesTheLine) {
+    const EditCase& c = GetParam();
+    LineEditor editor(c.maxLength);
+    for (const char32_t character : c.typed) {
+        const LineEditor::Step step = editor.Type(character);
+        ASSERT_NE(step, LineEditor::Step::Done);
+        if (step == LineEditor::Step::Paste)
+            editor.Paste(c.clipboard);
+    }
+    EXPECT_EQ(editor.Text(), c.line);
+    EXPECT_EQ(editor.Type(U'\r'), LineEditor::Step::Done);
+    EXPECT_EQ(editor.Text(), c.line) << "Enter changed the line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineEditing, ::testing::ValuesIn(editCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineEditing, SaysWhichCharactersChangeTheLine) {
+    LineEditor editor(2);
+    EXPECT_EQ(editor.Type(U'\b'), LineEditor::Step::Unchanged);
+    EXPECT_EQ(editor.Type(U'\x1B'), LineEditor::Step::Unchanged);
+    EXPECT_EQ(editor.Type(U'\t'), LineEditor::Step::Unchanged);
+    EXPECT_EQ(editor.Type(0xD800), LineEditor::Step::Unchanged) << "a surrogate";
+    EXPECT_EQ(editor.Type(0x110000), LineEditor::Step::Unchanged) << "beyond U+10FFFF";
+    EXPECT_EQ(editor.Type(U'a'), LineEditor::Step::Changed);
+    EXPECT_EQ(editor.Type(U'b'), LineEditor::Step::Changed);
+    EXPECT_EQ(editor.Type(U'c'), LineEditor::Step::Unchanged) << "past the limit";
+    EXPECT_EQ(editor.Type(U'\x16'), LineEditor::Step::Paste);
+    EXPECT_FALSE(editor.Paste(u"xyz")) << "a paste past the limit added something";
+    EXPECT_EQ(editor.Type(U'\b'), LineEditor::Step::Changed);
+    EXPECT_TRUE(editor.Paste(u"xyz"));
+    EXPECT_EQ(editor.Text(), U"ax");
+}
+
+TEST(LineBand, RunsFromXToTheRightEdgeCutToTheBuffer) {
+    const struct {
+        std::int32_t x, y, height;
+        std::optional<RECT> band;
+    } cases[] = {
+        {10, 20, 16, RECT{10, 20, 640, 36}},
+        {0, 0, 16, RECT{0, 0, 640, 16}},
+        {-5, -4, 16, RECT{0, 0, 640, 12}},
+        {639, 470, 16, RECT{639, 470, 640, 480}},
+        {640, 0, 16, std::nullopt},
+        {0, 480, 16, std::nullopt},
+        {0, -16, 16, std::nullopt},
+        {0, 0, 0, std::nullopt},
+        {INT32_MIN, INT32_MIN, 16, std::nullopt},
+        {INT32_MIN, 0, 16, RECT{0, 0, 640, 16}},
+        {INT32_MAX, INT32_MAX, 16, std::nullopt},
+        {0, INT32_MAX, INT32_MAX, std::nullopt},
+        {0, INT32_MIN, INT32_MAX, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<RECT> band = LineBand(c.x, c.y, c.height, 640, 480);
+        ASSERT_EQ(band.has_value(), c.band.has_value()) << c.x << ", " << c.y;
+        if (band) {
+            EXPECT_EQ(band->left, c.band->left) << c.x << ", " << c.y;
+            EXPECT_EQ(band->top, c.band->top) << c.x << ", " << c.y;
+            EXPECT_EQ(band->right, c.band->right) << c.x << ", " << c.y;
+            EXPECT_EQ(band->bottom, c.band->bottom) << c.x << ", " << c.y;
+        }
+    }
 }
 
 } // namespace

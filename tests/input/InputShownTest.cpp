@@ -17,9 +17,10 @@ namespace {
 using graphtest::AtPosition;
 using graphtest::Becomes;
 using graphtest::Button;
-using graphtest::KeyWaiter;
+using graphtest::Flag;
 using graphtest::LastKeyWas;
 using graphtest::MoveTo;
+using graphtest::Outside;
 using graphtest::PointAt;
 using graphtest::Send;
 
@@ -54,7 +55,7 @@ class ShownInput : public ::testing::Test {
         ASSERT_TRUE(graphtest::ShowUntilKeysArrive())
             << "the window did not become foreground, or no key reaches it; "
             << graphtest::FocusReport();
-        ASSERT_TRUE(KeyWaiter().Returned(5000));
+        ASSERT_TRUE(graphtest::WaitForKeyReturnsWithin(5000));
         ASSERT_FALSE(KeyPressed());
     }
 };
@@ -108,8 +109,9 @@ TEST_F(ShownInput, ABurstOf200PressesArrivesCompleteAndInOrder) {
         EXPECT_EQ(key->Character, expected[i].Character) << "press " << i;
     }
     const WORD last = inputs.back().ki.wVk;
+    // Its last release seen, the window has queued every press it was sent.
     ASSERT_TRUE(Becomes([last] { return LastKeyWas(last, false); }));
-    EXPECT_FALSE(NextKey(300).has_value()) << "a press more than was sent";
+    EXPECT_FALSE(KeyPressed()) << "a press more than was sent";
 }
 
 TEST_F(ShownInput, KeyPressedTellsWhetherAPressWaits) {
@@ -126,16 +128,21 @@ TEST_F(ShownInput, KeyPressedTellsWhetherAPressWaits) {
 }
 
 TEST_F(ShownInput, WaitForKeyDropsThePressThatEndedIt) {
-    KeyWaiter waiter;
-    ASSERT_FALSE(waiter.Returned(300)) << "WaitForKey returned with no key";
-    ASSERT_TRUE(Send({Key('A', true), Key('A', false)}));
-    ASSERT_TRUE(waiter.Returned(5000));
+    Flag sent;
+    const Outside typist([&] {
+        Sleep(100);
+        sent.Set();
+        Send({Key('A', true), Key('A', false)});
+    });
+    ASSERT_TRUE(graphtest::WaitForKeyReturnsWithin(5000));
+    EXPECT_TRUE(sent.IsSet()) << "WaitForKey returned with no key";
     ASSERT_TRUE(Becomes([] { return LastKeyWas('A', false); }));
     ASSERT_TRUE(Send({Key('B', true), Key('B', false)}));
     const std::optional<GraphKey> key = NextKey();
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(key->Code, 'B') << "ReadKey gave the key that had ended WaitForKey";
-    EXPECT_FALSE(NextKey(300).has_value());
+    ASSERT_TRUE(Becomes([] { return LastKeyWas('B', false); }));
+    EXPECT_FALSE(KeyPressed());
 }
 
 TEST_F(ShownInput, KeyHeldFollowsPressAndRelease) {
@@ -213,7 +220,9 @@ TEST_F(ShownInput, ClicksOfEachButtonArriveWithTheirPositions) {
         EXPECT_EQ(click->Y, want.Y) << "button " << want.Button;
         EXPECT_EQ(click->Button, want.Button);
     }
-    EXPECT_FALSE(NextClick(300).has_value()) << "a click more than was made";
+    // The last release seen, the window has queued every press it was sent.
+    ASSERT_TRUE(Becomes([] { return !MouseButtonHeld(MouseMiddle); }));
+    EXPECT_FALSE(MouseClicked()) << "a click more than was made";
     EXPECT_TRUE(AtPosition(639, 479));
     for (const std::int32_t button : {MouseLeft, MouseRight, MouseMiddle})
         EXPECT_FALSE(MouseButtonHeld(button)) << button;
@@ -249,7 +258,8 @@ TEST_F(ShownInput, AButtonReleasedOutsideTheWindowIsNoLongerHeld) {
     EXPECT_EQ(click->X, 300);
     EXPECT_EQ(click->Y, 200);
     EXPECT_EQ(click->Button, MouseLeft);
-    EXPECT_FALSE(NextClick(300).has_value()) << "the press outside the window became a click";
+    // The left release, sent last, was seen above: the right press was handled before it.
+    EXPECT_FALSE(MouseClicked()) << "the press outside the window became a click";
 }
 
 // Messages sent straight to the window, as its thread receives them.
@@ -269,7 +279,7 @@ TEST(KeyQueue, AFullQueueDropsLaterPressesAndKeepsWorking) {
     EXPECT_FALSE(KeyPressed()) << "more than " << KeyQueueSize << " presses were kept";
     EXPECT_TRUE(KeyHeld('A' + 299 % 26));
 
-    EXPECT_TRUE(KeyWaiter().Returned(5000)) << "the key signal was lost";
+    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000)) << "the key signal was lost";
     Message(WM_KEYDOWN, 'Z', OnePress);
     ASSERT_TRUE(KeyPressed());
     EXPECT_EQ(ReadKey().Code, 'Z');
@@ -345,6 +355,20 @@ TEST(ClickQueue, LosingTheCaptureReleasesEveryButton) {
     Message(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(GetDesktopWindow()));
     EXPECT_FALSE(MouseButtonHeld(MouseLeft));
     EXPECT_FALSE(MouseButtonHeld(MouseMiddle));
+}
+
+// The window has no title bar: Alt+F4 is how a user closes it, and the
+// program sees the close that any other way of closing gives.
+TEST_F(ShownInput, AltF4ClosesTheWindow) {
+    ASSERT_TRUE(
+        Send({Key(VK_MENU, true), Key(VK_F4, true), Key(VK_F4, false), Key(VK_MENU, false)}));
+    ASSERT_EQ(WaitForSingleObject(GraphState.ThreadHandle, 5000), WAIT_OBJECT_0)
+        << "the window thread did not end";
+    EXPECT_FALSE(GraphOpen());
+    EXPECT_EQ(GraphWidth(), 0);
+    EXPECT_EQ(ReadKey().Code, 0) << "F4 under Alt is a system key, not a press";
+    EXPECT_EQ(ReadClick().Button, -1);
+    EXPECT_TRUE(graphtest::WaitForKeyReturnsWithin(5000));
 }
 
 TEST(ClosedWindow, PressesAndClicksQueuedBeforeTheCloseAreStillRead) {

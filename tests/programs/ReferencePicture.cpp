@@ -2,11 +2,13 @@
 // calls of each program's steps directly on a memory device context made like
 // the library's back buffer (a fresh bitmap compatible with the screen, never
 // cleared), and saves it as a BMP file with the library's picture encoder.
-// The examples mover and paint draw what their input made: the square's
-// corner, the stroke's points.
+// The examples mover, paint and greeting draw what their input made: the
+// square's corner, the stroke's points, the name typed (none: the question
+// with the line's caret).
 //   reference_picture sketch|tour WIDTH HEIGHT OUT.bmp
 //   reference_picture mover WIDTH HEIGHT OUT.bmp X Y
 //   reference_picture paint WIDTH HEIGHT OUT.bmp [X Y]...
+//   reference_picture greeting WIDTH HEIGHT OUT.bmp [NAME]
 #include <windows.h>
 
 #include "PictureEncoder.h"
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace graph::detail;
@@ -110,6 +113,38 @@ void Paint(HDC dc, int width, int height, const std::vector<POINT>& stroke) {
     }
 }
 
+void Text(HDC dc, int x, int y, const std::wstring& text) {
+    TextOutW(dc, x, y, text.data(), static_cast<int>(text.size()));
+}
+
+void Greeting(HDC dc, int width, int height, const char* name) {
+    constexpr COLORREF Background = 0x402010, Ink = 0xF0F0F0;
+    const HBRUSH brush = CreateSolidBrush(Background);
+    const RECT all{0, 0, width, height};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    Replace(dc,
+            CreateFontA(28, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial"));
+    SetTextColor(dc, Ink);
+    SetBkColor(dc, Background);
+    Text(dc, 40, 60, L"What is your name?");
+    if (!name) {
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        const HBRUSH caret = CreateSolidBrush(Ink);
+        const RECT bar{40, 110, 41, 110 + metrics.tmHeight};
+        FillRect(dc, &bar, caret);
+        DeleteObject(caret);
+        return;
+    }
+    wchar_t wide[64]{};
+    MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 63);
+    Text(dc, 40, 110, wide);
+    Text(dc, 40, 180, L"Hello, " + std::wstring(wide) + L"!");
+    Text(dc, 40, 240, L"Press any key to end.");
+}
+
 void WriteToFile(void* context, void* data, int size) {
     FILE*& out = *static_cast<FILE**>(context);
     if (out && size > 0 && std::fwrite(data, static_cast<std::size_t>(size), 1, out) != 1) {
@@ -152,10 +187,12 @@ int main(int argc, char** argv) {
         argc == 5 && (std::strcmp(argv[1], "sketch") == 0 || std::strcmp(argv[1], "tour") == 0);
     const bool mover = argc == 7 && std::strcmp(argv[1], "mover") == 0;
     const bool paint = argc >= 5 && argc % 2 == 1 && std::strcmp(argv[1], "paint") == 0;
-    if (!fixed && !mover && !paint) {
+    const bool greeting = (argc == 5 || argc == 6) && std::strcmp(argv[1], "greeting") == 0;
+    if (!fixed && !mover && !paint && !greeting) {
         std::fprintf(stderr, "usage: reference_picture sketch|tour WIDTH HEIGHT OUT.bmp\n"
                              "       reference_picture mover WIDTH HEIGHT OUT.bmp X Y\n"
-                             "       reference_picture paint WIDTH HEIGHT OUT.bmp [X Y]...\n");
+                             "       reference_picture paint WIDTH HEIGHT OUT.bmp [X Y]...\n"
+                             "       reference_picture greeting WIDTH HEIGHT OUT.bmp [NAME]\n");
         return 2;
     }
     std::vector<POINT> points;
@@ -181,6 +218,8 @@ int main(int argc, char** argv) {
         Tour(dc, height);
     else if (mover)
         Mover(dc, width, height, points);
+    else if (greeting)
+        Greeting(dc, width, height, argc == 6 ? argv[5] : nullptr);
     else
         Paint(dc, width, height, points);
     DeleteObject(SelectObject(dc, pen));

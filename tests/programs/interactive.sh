@@ -4,6 +4,7 @@
 #   interactive.sh mover PROGRAM.exe REFERENCE.exe
 #   interactive.sh close PROGRAM.exe POST_CLOSE.exe
 #   interactive.sh paint PROGRAM.exe REFERENCE.exe
+#   interactive.sh greeting PROGRAM.exe REFERENCE.exe
 set -Eeuo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
@@ -122,6 +123,21 @@ paint)
     xdotool click 3
     expect_picture "pid:$pid" "$work/blank.bmp" "$work/$name-cleared.png" 15
     end_with Escape
+    ;;
+greeting)
+    # A name typed with a slip mended by Backspace, and Enter: the greeting
+    # then stays until a new key, since the keys of the line are used up.
+    reference greeting "$work/asked.bmp"
+    reference greeting "$work/greeted.bmp" "Ada Lovelace"
+    start_program
+    expect_picture "pid:$pid" "$work/asked.bmp" "$work/$name-asked.png" 15
+    take_focus
+    xdotool type --delay 20 "Ada Lovelacx"
+    xdotool key BackSpace e Return
+    expect_picture "pid:$pid" "$work/greeted.bmp" "$work/$name-greeted.png" 15
+    sleep 1
+    alive "$pid" || fail "$name ended without a new key"
+    end_with space
     ;;
 *)
     fail "unknown mode $mode"

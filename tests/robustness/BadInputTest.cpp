@@ -486,13 +486,28 @@ const GraphColor Block16[16] = {0x0000FF, 0x00FF00,   0xFF0000, 0xFFFFFFFF, 0x00
                                 0xFF0000, 0xFFFFFFFF, 0x0000FF, 0x00FF00,   0xFF0000, 0xFFFFFFFF,
                                 0x0000FF, 0x00FF00,   0xFF0000, 0xFFFFFFFF};
 
-template <class Read> BadInput ReadsNoColour(const char* name, Read read) {
-    return DrawsNothing(name, [read] {
+constexpr GraphColor Marker = 0x123456;
+
+// A read whose every pixel must then hold expected: the marker where the block
+// is no whole row or no width and nothing is read, GraphNoColor where the whole
+// block lies outside the buffer.
+template <class Read> BadInput ReadsNoColour(const char* name, GraphColor expected, Read read) {
+    return DrawsNothing(name, [expected, read] {
         GraphColor pixels[16];
-        std::fill(std::begin(pixels), std::end(pixels), 0x123456u);
+        std::fill(std::begin(pixels), std::end(pixels), Marker);
         read(pixels);
         for (std::size_t i = 0; i < 16; ++i)
-            EXPECT_TRUE(pixels[i] == GraphNoColor || pixels[i] == 0x123456u) << i;
+            EXPECT_EQ(pixels[i], expected) << i;
+    });
+}
+
+// What the contract says returns at once: 2 s is no speed limit but a bound
+// that a wait for a frame tick or a paint that never comes exceeds.
+template <class Call> BadInput ReturnsAtOnce(const char* name, Call call) {
+    return DrawsNothing(name, [call] {
+        const ULONGLONG start = GetTickCount64();
+        call();
+        EXPECT_LT(GetTickCount64() - start, 2000u) << "it did not return at once";
     });
 }
 
@@ -509,23 +524,23 @@ const BadInput blockCases[] = {
          for (int i = 0; i < 16; ++i)
              SetPixel(dc, 636 + i % 4, 476 + i / 4, Block16[i] & 0xFFFFFF);
      }},
-    ReadsNoColour("ReadPixelsAtMinimum",
+    ReadsNoColour("ReadPixelsAtMinimum", GraphNoColor,
                   [](GraphColor* p) {
                       ReadPixels(Min, Min, 4, {p, 16});
                   }),
-    ReadsNoColour("ReadPixelsAtMaximum",
+    ReadsNoColour("ReadPixelsAtMaximum", GraphNoColor,
                   [](GraphColor* p) {
                       ReadPixels(Max, Max, 4, {p, 16});
                   }),
-    ReadsNoColour("ReadPixelsWidthAtMaximum",
+    ReadsNoColour("ReadPixelsWidthAtMaximum", Marker,
                   [](GraphColor* p) {
                       ReadPixels(0, 0, Max, {p, 16});
                   }),
-    ReadsNoColour("ReadPixelsWidthAtMinimum",
+    ReadsNoColour("ReadPixelsWidthAtMinimum", Marker,
                   [](GraphColor* p) {
                       ReadPixels(0, 0, Min, {p, 16});
                   }),
-    ReadsNoColour("ReadPixelsRowsPastMaximum",
+    ReadsNoColour("ReadPixelsRowsPastMaximum", GraphNoColor,
                   [](GraphColor* p) {
                       ReadPixels(0, Max - 1, 1, {p, 16});
                   }),
@@ -542,15 +557,61 @@ const BadInput blockCases[] = {
          FillRect(dc, &all, brush);
          DeleteObject(brush);
      }},
-    DrawsNothing("WaitFrameRatesThatMakeNoSense",
-                 [] {
-                     for (const std::int32_t rate : {Min, -1, 0, 1001, Max})
-                         WaitFrame(rate);
-                 }),
-    DrawsNothing("RefreshNowHidden", [] { RefreshNow(); }),
+    // Each after a schedule of one frame a second: a rate that leaves that
+    // schedule running, or is taken for a slow one, sleeps up to a second.
+    ReturnsAtOnce("WaitFrameRatesThatMakeNoSense",
+                  [] {
+                      for (const std::int32_t rate : {Min, -1, 0, 1001, Max}) {
+                          WaitFrame(1);
+                          WaitFrame(rate);
+                          WaitFrame(rate);
+                      }
+                  }),
+    ReturnsAtOnce("RefreshNowHidden", [] { RefreshNow(); }),
 };
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BadInputs, ::testing::ValuesIn(blockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Typed text: a line read at the extremes, with limits that make no sense. The
+// window is hidden, so ReadLine takes the characters queued before it and
+// returns; what it draws must be what the platform's wide text call draws.
+BadInput LineRead(const char* name, std::int32_t x, std::int32_t y, std::int32_t maxLength,
+                  std::u8string expected) {
+    const bool drawn = !expected.empty() && x == 10 && y == 10;
+    const auto read = [=] {
+        for (const wchar_t unit : std::wstring_view(L"ab\r"))
+            SendMessageW(GraphState.WindowHandle, WM_CHAR, unit, 1);
+        EXPECT_EQ(ReadLine(x, y, maxLength), expected);
+        EXPECT_FALSE(CharTyped());
+    };
+    if (!drawn)
+        return DrawsNothing(name, read);
+    return {name, read, [](HDC dc) { TextOutW(dc, 10, 10, L"ab", 2); }};
+}
+
+const BadInput typedCases[] = {
+    LineRead("ReadLineMaxLengthZero", 10, 10, 0, u8""),
+    LineRead("ReadLineMaxLengthMinusOne", 10, 10, -1, u8""),
+    LineRead("ReadLineMaxLengthAtMinimum", 10, 10, Min, u8""),
+    LineRead("ReadLineMaxLengthAtMaximum", 10, 10, Max, u8"ab"),
+    LineRead("ReadLineAtMinimum", Min, Min, 10, u8"ab"),
+    LineRead("ReadLineAtMaximum", Max, Max, 10, u8"ab"),
+    LineRead("ReadLineLeftAtMinimum", Min, 10, 10, u8"ab"),
+    LineRead("ReadLineLeftAtMaximum", Max, 10, 10, u8"ab"),
+    LineRead("ReadLineTopAtMinimum", 10, Min, 10, u8"ab"),
+    LineRead("ReadLineTopAtMaximum", 10, Max, 10, u8"ab"),
+    LineRead("ReadLineEverythingAtMaximum", Max, Max, Max, u8"ab"),
+    DrawsNothing("Utf8OfNonScalars",
+                 [] {
+                     EXPECT_EQ(Utf8(0xD800), u8"");
+                     EXPECT_EQ(Utf8(0xDFFF), u8"");
+                     EXPECT_EQ(Utf8(0x110000), u8"");
+                     EXPECT_EQ(Utf8(0xFFFFFFFF), u8"");
+                 }),
+};
+
+INSTANTIATE_TEST_SUITE_P(Typed, BadInputs, ::testing::ValuesIn(typedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -78,6 +78,7 @@ inline constexpr TextArgument TextArguments[] = {
     {"NulInsideIsPassedOn", std::string_view("A\0B", 3)},
     {"NulsInsideArePassedOn", std::string_view("a\0b\0c", 5)},
     {"EmptyDrawsNothing", ""},
+    {"LineBreakAndTabArePassedOn", "a\nb\tc"},
 };
 
 } // namespace graphtest

@@ -1,7 +1,9 @@
 // Real keys and mouse input for the tests, delivered by the platform to the
-// foreground window as typed keys are, and what the window thread made of them. Shared by the
-// shown-window and input tests and the console scenario; header-only, so a
-// scenario can use it without the test support library.
+// foreground window as typed keys are, and what the window thread made of
+// them; and a second thread that acts on the window from outside while the
+// main thread makes the library's calls. Shared by the shown-window and input
+// tests and the console scenario; header-only, so a scenario can use it
+// without the test support library.
 #pragma once
 
 #include "GraphState.h"
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace graph::detail;
@@ -70,6 +73,96 @@ inline bool ShowUntilKeysArrive() {
             return true;
     }
     return false;
+}
+
+// Runs act() on a thread of its own while the main thread makes the library's
+// calls. act() may only send input or messages, and watch the window thread's
+// records. The destructor waits for it, bounded.
+template <class Act> class Outside {
+  public:
+    explicit Outside(Act act)
+        : act_(std::move(act)), thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+    ~Outside() {
+        if (thread_) {
+            WaitForSingleObject(thread_, 30000);
+            CloseHandle(thread_);
+        }
+    }
+    Outside(const Outside&) = delete;
+    Outside& operator=(const Outside&) = delete;
+
+  private:
+    static DWORD WINAPI Run(LPVOID self) {
+        static_cast<Outside*>(self)->act_();
+        return 0;
+    }
+    Act act_;
+    HANDLE thread_;
+};
+
+// A manual-reset event that one thread sets and another tests.
+class Flag {
+  public:
+    Flag() : event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Flag() { CloseHandle(event_); }
+    Flag(const Flag&) = delete;
+    Flag& operator=(const Flag&) = delete;
+    void Set() { SetEvent(event_); }
+    bool IsSet() const { return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0; }
+    // True once set, waiting up to timeoutMs.
+    bool Wait(DWORD timeoutMs) const {
+        return WaitForSingleObject(event_, timeoutMs) == WAIT_OBJECT_0;
+    }
+
+  private:
+    HANDLE event_;
+};
+
+// Ends a wait of the main thread that has not returned within timeoutMs with
+// end(), so that a wait that never ends fails its test instead of hanging it.
+// Leaving the scope ends the watch.
+template <class End> class Rescue {
+  public:
+    Rescue(DWORD timeoutMs, End end)
+        : timeoutMs_(timeoutMs), end_(std::move(end)),
+          thread_(CreateThread(nullptr, 0, Run, this, 0, nullptr)) {}
+    ~Rescue() {
+        done_.Set();
+        WaitForSingleObject(thread_, 30000);
+        CloseHandle(thread_);
+    }
+    Rescue(const Rescue&) = delete;
+    Rescue& operator=(const Rescue&) = delete;
+    bool Fired() const { return fired_.IsSet(); }
+
+  private:
+    static DWORD WINAPI Run(LPVOID parameter) {
+        auto* self = static_cast<Rescue*>(parameter);
+        if (!self->done_.Wait(self->timeoutMs_)) {
+            self->fired_.Set();
+            self->end_();
+        }
+        return 0;
+    }
+    DWORD timeoutMs_;
+    End end_;
+    Flag done_;
+    Flag fired_;
+    HANDLE thread_;
+};
+
+// A rescue that closes the window, which ends every read.
+inline auto CloseAfter(DWORD timeoutMs) {
+    return Rescue(timeoutMs, [] { PostMessageA(GraphState.WindowHandle, WM_CLOSE, 0, 0); });
+}
+
+// True when WaitForKey, called on this thread, returns within timeoutMs. A
+// wait still running then is ended by setting the key signal, as a key
+// message does; that works with no window too.
+inline bool WaitForKeyReturnsWithin(DWORD timeoutMs) {
+    const Rescue rescue(timeoutMs, [] { SetEvent(GraphState.KeyEvent); });
+    WaitForKey();
+    return !rescue.Fired();
 }
 
 // Where the platform sends keys at the moment, for a failure message.

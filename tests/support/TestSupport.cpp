@@ -113,23 +113,6 @@ SIZE BufferSize() {
     return SamePixels(BufferPixels(), Pixels(reference), static_cast<std::size_t>(size.bmWidth));
 }
 
-namespace {
-DWORD WINAPI RunWaitForKey(LPVOID) {
-    WaitForKey();
-    return 0;
-}
-} // namespace
-
-KeyWaiter::KeyWaiter() : thread_(CreateThread(nullptr, 0, RunWaitForKey, nullptr, 0, nullptr)) {}
-
-KeyWaiter::~KeyWaiter() {
-    CloseHandle(thread_);
-}
-
-bool KeyWaiter::Returned(DWORD timeoutMs) const {
-    return WaitForSingleObject(thread_, timeoutMs) == WAIT_OBJECT_0;
-}
-
 std::string BesideExecutable(const std::string& name) {
     char path[MAX_PATH];
     const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);

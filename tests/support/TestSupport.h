@@ -50,22 +50,6 @@ COLORREF BufferPixel(int x, int y);
 // Width and height of the bitmap selected into the back buffer; 0 x 0 without one.
 SIZE BufferSize();
 
-// WaitForKey running on a thread of its own, so a test can see whether it has
-// returned without blocking itself. A wait that never returns is left to end
-// with the process.
-class KeyWaiter {
-  public:
-    KeyWaiter();
-    ~KeyWaiter();
-    KeyWaiter(const KeyWaiter&) = delete;
-    KeyWaiter& operator=(const KeyWaiter&) = delete;
-    // True once WaitForKey has returned, waiting for it up to timeoutMs.
-    bool Returned(DWORD timeoutMs) const;
-
-  private:
-    HANDLE thread_;
-};
-
 // Path of a file next to the running test executable.
 std::string BesideExecutable(const std::string& name);
 

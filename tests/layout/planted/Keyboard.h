@@ -1,0 +1,2 @@
+// Its header may name the record.
+extern TKeyboardState KeyboardState;

@@ -1,0 +1,3 @@
+// A source that reaches into the keyboard's state.
+constinit TMouseState MouseState;
+void Reach() { KeyboardState.Held.Clear(); }
