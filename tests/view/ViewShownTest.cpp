@@ -14,7 +14,6 @@ namespace {
 
 using graphtest::Becomes;
 using graphtest::BufferPixels;
-using graphtest::Button;
 using graphtest::MoveTo;
 using graphtest::Send;
 
@@ -156,7 +155,13 @@ TEST_P(ShownMouse, ArrivesInCanvasPixelsAndTheBorderQueuesNoClick) {
             << MouseY() << ", not " << step.canvas.X << ", " << step.canvas.Y;
         if (!step.click)
             continue;
-        ASSERT_TRUE(Send({Button(MouseLeft, true), Button(MouseLeft, false)}));
+        // The press carries its own position: Wine can give a press right
+        // behind a move the pointer's position from before it.
+        INPUT press = MoveTo(step.client.X, step.client.Y);
+        INPUT release = press;
+        press.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+        release.mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+        ASSERT_TRUE(Send({press, release}));
         ASSERT_TRUE(Becomes([] { return !MouseButtonHeld(MouseLeft); }));
         const bool onCanvas = step.canvas.X >= 0 && step.canvas.X < Width && step.canvas.Y >= 0 &&
                               step.canvas.Y < Height;
