@@ -60,6 +60,8 @@ global_names() {
         function scope(s,    i, c, depth, n, tokens, start, entity, op) {
             sub(/^((typeinfo name|typeinfo|vtable|VTT|construction vtable|guard variable|TLS init function|TLS wrapper function) for |(non-virtual |virtual |covariant return )?thunk to )+/, "", s)
             while (sub(/ \[clone [^]]*\]$/, "", s)) {}
+            # Functions that return a std::string type carry an ABI tag on their name.
+            gsub(/\[abi:[^]]*\]/, "", s)
             while (sub(/ (const|volatile|&|&&)$/, "", s)) {}
             # The parameter list: the last bracketed group, matched from the end.
             if (s ~ /\)$/) {
