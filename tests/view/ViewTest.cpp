@@ -167,7 +167,9 @@ const SizeSequence sizeSequences[] = {
     {"ASameSizeMessageFromElsewhereRebuilds", {{SIZE_RESTORED, 640, 480, false}}},
     {"AZeroSizeMessageFromElsewhereRebuilds", {{SIZE_RESTORED, 0, 0, false}}},
     {"ABufferThatCannotBeMadeKeepsTheOldOne", {{SIZE_RESTORED, 65535, 65535, true}}},
-    {"AFailedRebuildOf20000SquareKeepsTheCanvas", {{SIZE_RESTORED, 20000, 20000, true}}},
+    // 1.6 GB: more than a 32-bit process can have; 64-bit Wine makes it.
+    {"A20000SquareCanvasFailsIn32BitsAndKeepsTheOld",
+     {{SIZE_RESTORED, 20000, 20000, sizeof(void*) == 4}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SizeMessages, ::testing::ValuesIn(sizeSequences),
