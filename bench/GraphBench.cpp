@@ -457,6 +457,7 @@ struct SingleWindow {
     HWND window = nullptr;
     const std::uint32_t* pixels = nullptr;
     BITMAPINFO info{};
+    bool keyDown = false; // the latency run's key, as its own messages say
 };
 SingleWindow single;
 
@@ -472,6 +473,11 @@ LRESULT CALLBACK SingleProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_ERASEBKGND:
         return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (wParam == 'A')
+            single.keyDown = message == WM_KEYDOWN;
+        return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
@@ -485,7 +491,7 @@ void PumpMessages() {
 
 // DrawPixels + RefreshNow of a new whole frame each time, against the same
 // frame presented by a one-thread program in its own paint.
-void MeasurePresent() {
+void MakeSingleWindow() {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = SingleProc;
@@ -496,6 +502,10 @@ void MeasurePresent() {
         CreateWindowExA(WS_EX_APPWINDOW, "GraphBenchSingle", "Single", WS_POPUP, 0, 0, Width,
                         Height, nullptr, nullptr, windowClass.hInstance, nullptr);
     single.info = TopDown32();
+    ShowWindow(single.window, SW_SHOWNOACTIVATE);
+}
+
+void MeasurePresent() {
     const std::vector<GraphColor> frames[] = {Frame(),
                                               std::vector<GraphColor>(Width * Height, 0x123456)};
     std::vector<std::uint32_t> ownFrames[2];
@@ -504,7 +514,6 @@ void MeasurePresent() {
         RawConvert(frames[i].data(), ownFrames[i].data(), frames[i].size());
     }
     std::vector<std::uint32_t> staging(frames[0].size());
-    ShowWindow(single.window, SW_SHOWNOACTIVATE);
     ShowGraph();
     MeasureInTurns(
         "DrawPixels+RefreshNow 640x480 / one thread's SetDIBitsToDevice in WM_PAINT", 1.00, 100,
@@ -531,8 +540,8 @@ void MeasurePresent() {
             UpdateWindow(single.window);
             PumpMessages();
         });
-    DestroyWindow(single.window);
-    PumpMessages();
+    // Out of the way of the scaled paints, which cover the screen.
+    ShowWindow(single.window, SW_HIDE);
 }
 
 // The scaled paints: RefreshNow in a scaled view, which widens the rows itself
@@ -588,7 +597,7 @@ void MeasureScaledPaints() {
     SetGraphSize(Width, Height);
 }
 
-// The key presses of the latency run: each waits for its go, lands somewhere
+// The key presses of the latency runs: each waits for its go, lands somewhere
 // within a frame and notes when it was sent.
 struct KeyPresses {
     HANDLE go = nullptr;
@@ -596,9 +605,10 @@ struct KeyPresses {
 };
 KeyPresses presses;
 constexpr int LatencyPresses = 40;
+constexpr int LatencyRuns = 2;
 
 DWORD WINAPI SendPresses(LPVOID) {
-    for (int i = 0; i < LatencyPresses; ++i) {
+    for (int i = 0; i < LatencyPresses * LatencyRuns; ++i) {
         WaitForSingleObject(presses.go, INFINITE);
         Sleep(static_cast<DWORD>(20 + i * 7 % 17));
         INPUT input{};
@@ -610,43 +620,79 @@ DWORD WINAPI SendPresses(LPVOID) {
     return 0;
 }
 
-// From a real key press to the end of the RefreshNow that shows it, in a
-// loop on KeyHeld + WaitFrame(60), as a game runs.
-void PrintKeyLatency() {
-    ShowGraph();
-    presses.go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    const HANDLE sender = CreateThread(nullptr, 0, SendPresses, nullptr, 0, nullptr);
+// Median seconds from a real key press to the end of the frame that shows it,
+// in a loop that checks held() once a frame, shows a frame with show(colour)
+// and waits for the next tick at 60 frames a second with wait().
+template <class Held, class Show, class Wait>
+double MedianKeyLatency(Held held, Show show, Wait wait) {
     std::vector<double> latencies;
     for (int i = 0; i < LatencyPresses; ++i) {
         SetEvent(presses.go);
         const double deadline = Now() + 2;
-        while (!KeyHeld('A') && Now() < deadline) {
-            ClearGraph(0x202020);
-            RefreshNow();
-            WaitFrame(60);
+        while (!held() && Now() < deadline) {
+            show(0x202020);
+            wait();
         }
-        ClearGraph(0xFFFFFF);
-        RefreshNow();
-        if (KeyHeld('A'))
+        show(0xFFFFFF);
+        if (held())
             latencies.push_back(Now() - presses.sentAt);
         INPUT release{};
         release.type = INPUT_KEYBOARD;
         release.ki.wVk = 'A';
         release.ki.dwFlags = KEYEVENTF_KEYUP;
         SendInput(1, &release, sizeof(release));
-        while (KeyHeld('A'))
+        while (held())
             Sleep(1);
-        while (KeyPressed())
-            ReadKey();
     }
+    return latencies.empty() ? NAN : Median(latencies);
+}
+
+// The library's loop on KeyHeld + WaitFrame(60), against a one-thread
+// program's loop on its own key messages, SetDIBitsToDevice paints and the
+// same frame schedule on a high-resolution timer of its own.
+void PrintKeyLatency() {
+    presses.go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    const HANDLE sender = CreateThread(nullptr, 0, SendPresses, nullptr, 0, nullptr);
+    ShowGraph();
+    const double library = MedianKeyLatency([] { return KeyHeld('A'); },
+                                            [](GraphColor colour) {
+                                                ClearGraph(colour);
+                                                RefreshNow();
+                                            },
+                                            [] { WaitFrame(60); });
+    while (KeyPressed())
+        ReadKey();
+    ShowWindow(single.window, SW_SHOW);
+    SetForegroundWindow(single.window);
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(Width) * Height);
+    const HANDLE timer =
+        CreateWaitableTimerExW(nullptr, nullptr, 0x00000002, TIMER_MODIFY_STATE | SYNCHRONIZE);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    FrameSchedule schedule{};
+    const double oneThread = MedianKeyLatency(
+        [] {
+            PumpMessages();
+            return single.keyDown;
+        },
+        [&](GraphColor colour) {
+            std::fill(frame.begin(), frame.end(), colour);
+            single.pixels = frame.data();
+            InvalidateRect(single.window, nullptr, FALSE);
+            UpdateWindow(single.window);
+        },
+        [&] {
+            LARGE_INTEGER now;
+            QueryPerformanceCounter(&now);
+            const FrameStep step = NextFrame(schedule, now.QuadPart, 60, frequency.QuadPart);
+            schedule = step.Next;
+            if (step.WakeAt)
+                SleepUntilCount(*step.WakeAt, timer);
+        });
     WaitForSingleObject(sender, 5000);
-    if (latencies.empty()) {
-        std::printf("\nkey press to frame: no key reached the window\n");
-        return;
-    }
-    std::printf("\nkey press to frame (KeyHeld + WaitFrame(60) + RefreshNow): median %.1f ms, "
-                "%zu presses\n",
-                Median(latencies) * 1e3, latencies.size());
+    std::printf("\nkey press to frame at 60 frames a second, median of %d presses: library "
+                "(KeyHeld + WaitFrame + RefreshNow) %.1f ms, one-thread loop %.1f ms\n",
+                LatencyPresses, library * 1e3, oneThread * 1e3);
 }
 
 // Seconds from CreateProcess until the child has exited.
@@ -752,6 +798,7 @@ int main(int argc, char** argv) {
     MeasureAttributes();
     MeasurePixels();
     MeasureRefresh();
+    MakeSingleWindow();
     MeasurePresent();
     MeasureScaledPaints();
     MeasureStartup(startupRuns);
