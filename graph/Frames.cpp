@@ -13,7 +13,6 @@
 
 #include "BackBuffer.h"
 
-#include <algorithm>
 #include <limits>
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
