@@ -8,6 +8,16 @@
 #include "Frames.h"
 #include "View.h"
 
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_NO_FAILURE_STRINGS
+#include <stb_image.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -312,6 +322,79 @@ void MeasurePixels() {
             FillRect(raw, &all, brush);
             DeleteObject(brush);
         });
+}
+
+// A picture of width x height with smooth colours, a little noise and
+// transparency t where transparent, else opaque.
+GraphPicture PhotoLike(int width, int height, bool transparent) {
+    GraphPicture picture;
+    picture.Width = width;
+    picture.Height = height;
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const auto channel = [&](double phase) {
+                const double wave = 127.5 + 100 * std::sin(x / 37.0 + phase) * std::cos(y / 23.0);
+                return static_cast<GraphColor>(
+                    std::clamp(wave + static_cast<double>(noise >> 29), 0.0, 255.0));
+            };
+            const GraphColor t =
+                transparent ? static_cast<GraphColor>((x * 255 / width + y) & 0xFF) : 0;
+            picture.Pixels.push_back(channel(0) | channel(2) << 8 | channel(4) << 16 | t << 24);
+        }
+    }
+    return picture;
+}
+
+void MeasurePictures() {
+    const GraphPicture opaque = PhotoLike(Width, Height, false);
+    const GraphPicture frame = PhotoLike(Width, Height, true);
+    const GraphPicture sprite = PhotoLike(64, 64, true);
+    std::vector<GraphColor> under(frame.Pixels.size());
+    Measure(
+        "DrawPicture opaque 640x480 / DrawPixels of the same pixels", 1.10, 20,
+        [&](int) { DrawPicture(0, 0, opaque); },
+        [&](int) { DrawPixels(0, 0, Width, opaque.Pixels); });
+    Measure(
+        "DrawPicture 64x64 with transparency / ReadPixels+DrawPixels", 1.5, 200,
+        [&](int i) { DrawPicture(i % 500, i % 400, sprite); },
+        [&](int i) {
+            ReadPixels(i % 500, i % 400, 64, {under.data(), 64 * 64});
+            DrawPixels(i % 500, i % 400, 64, {under.data(), 64 * 64});
+        });
+    Measure(
+        "DrawPicture 640x480 with transparency / ReadPixels+DrawPixels", 1.5, 20,
+        [&](int) { DrawPicture(0, 0, frame); },
+        [&](int) {
+            ReadPixels(0, 0, Width, under);
+            DrawPixels(0, 0, Width, under);
+        });
+
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string path =
+        std::string(temp) + "graph-bench-" + std::to_string(GetCurrentProcessId()) + ".png";
+    if (!SavePicture(path, frame)) {
+        std::fprintf(stderr, "graph_bench: cannot write %s\n", path.c_str());
+        return;
+    }
+    std::vector<unsigned char> bytes;
+    Measure(
+        "LoadPicture 640x480 RGBA PNG / ReadFile+stbi_load_from_memory", 1.10, 5,
+        [&](int) { LoadPicture(path); },
+        [&](int) {
+            const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                            OPEN_EXISTING, 0, nullptr);
+            bytes.resize(GetFileSize(file, nullptr));
+            DWORD read = 0;
+            ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+            CloseHandle(file);
+            int width = 0, height = 0, channels = 0;
+            stbi_image_free(stbi_load_from_memory(bytes.data(), static_cast<int>(read), &width,
+                                                  &height, &channels, 4));
+        });
+    DeleteFileA(path.c_str());
 }
 
 // A whole frame pixel by pixel costs a tenth of a second: a few runs each.
@@ -797,6 +880,7 @@ int main(int argc, char** argv) {
     MeasureShapesAndText();
     MeasureAttributes();
     MeasurePixels();
+    MeasurePictures();
     MeasureRefresh();
     MakeSingleWindow();
     MeasurePresent();

@@ -1,56 +1,62 @@
-// Saving the picture: the back buffer's pixels, read under the buffer lock,
-// are encoded and written to a new file beside the target, which then replaces
-// the target in one rename. A failure at any step deletes the new file, so
-// nothing partial is ever left and an existing file stays as it was.
+// Saving and loading pictures. A save encodes the picture into a new file
+// beside the target, which then replaces the target in one rename; a failure
+// at any step deletes the new file, so nothing partial is ever left and an
+// existing file stays as it was. Only disk files are ever read or written:
+// names of devices are refused before anything is opened, and a handle that
+// is not a disk file before a byte moves. A load reads the whole file with
+// the wide-character calls and decodes it from memory.
 #include "Files.h"
 
-#include "BackBuffer.h"
-
+#include "PictureDecoder.h"
+#include "Pictures.h"
 #include "Text.h"
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <vector>
 
 namespace graph::detail {
 namespace {
 
-struct Picture {
-    int Width = 0;
-    int Height = 0;
-    // Red, green, blue per pixel, rows top down.
-    std::vector<unsigned char> Rgb;
-};
-
-// The buffer at the canvas's size; empty without a buffer.
-std::optional<Picture> ReadBuffer() {
-    Picture picture;
-    std::vector<std::uint32_t> pixels;
-    bool read = false;
-    WithBuffer([&](HDC buffer) {
-        const HGDIOBJ bitmap = GetCurrentObject(buffer, OBJ_BITMAP);
-        const SIZE canvas = HeldCanvasSize();
-        const std::int32_t width = canvas.cx;
-        const std::int32_t height = canvas.cy;
-        if (width <= 0 || height <= 0)
-            return;
-        BITMAPINFO info = DibInfo(width, -height);
-        pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        // The bitmap stays selected: Windows and Wine read a memory device
-        // context's own bitmap, and taking it out would need a stand-in bitmap.
-        read = GetDIBits(buffer, static_cast<HBITMAP>(bitmap), 0, static_cast<UINT>(height),
-                         pixels.data(), &info, DIB_RGB_COLORS) == height;
-        picture.Width = width;
-        picture.Height = height;
-    });
-    if (!read)
-        return std::nullopt;
-    picture.Rgb.reserve(pixels.size() * 3);
-    for (const std::uint32_t pixel : pixels) {
-        picture.Rgb.push_back(static_cast<unsigned char>(pixel >> 16));
-        picture.Rgb.push_back(static_cast<unsigned char>(pixel >> 8));
-        picture.Rgb.push_back(static_cast<unsigned char>(pixel));
+// Another program's save or load holds the file for a moment: a sharing
+// violation, or under Wine a denied access while it renames onto the file.
+// Short waits, growing to 24 ms, about 100 ms in all.
+template <class Attempt> auto RetryWhileShared(Attempt attempt) {
+    constexpr DWORD delays[] = {2, 4, 8, 10, 12, 16, 20, 24};
+    auto result = attempt();
+    for (const DWORD delay : delays) {
+        const DWORD error = GetLastError();
+        if (result || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED))
+            break;
+        Sleep(delay);
+        result = attempt();
     }
-    return picture;
+    return result;
+}
+
+struct HandleCloser {
+    using pointer = HANDLE;
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using UniqueHandle = std::unique_ptr<void, HandleCloser>;
+
+UniqueHandle Opened(HANDLE handle) {
+    return UniqueHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+bool IsDiskFile(HANDLE file) {
+    return GetFileType(file) == FILE_TYPE_DISK;
+}
+
+// flags: how the conversion treats bytes that the code page does not allow.
+std::optional<std::wstring> WidePath(UINT codePage, DWORD flags, std::string_view path) {
+    if (path.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    const std::optional<WideText> wide = ToWide(codePage, flags, path);
+    if (!wide)
+        return std::nullopt;
+    return std::wstring(wide->Chars.get(), static_cast<std::size_t>(wide->Length));
 }
 
 struct FileWriter {
@@ -67,26 +73,51 @@ void WriteToFile(void* context, void* data, int size) {
         writer.Failed = true;
 }
 
+// Where the file name starts in a path: after the last separator or drive.
+std::size_t NameStart(std::wstring_view path) {
+    const std::size_t separator = path.find_last_of(L"\\/:");
+    return separator == std::wstring_view::npos ? 0 : separator + 1;
+}
+
+// No file system takes a longer name: saving to one would write the whole
+// picture only for the rename to fail.
+constexpr std::size_t LongestName = 255;
+
 // A new file of our own beside the target; deleted unless kept.
 class SideFile {
   public:
     explicit SideFile(const std::wstring& target) {
-        // The process id and a per-process count keep two saves from meeting.
+        const std::size_t nameStart = NameStart(target);
+        const std::wstring_view name = std::wstring_view(target).substr(nameStart);
+        // Two saves, in this process or another, start from different names;
+        // a clash just moves on to the next one.
         static LONG counter = 0;
-        path_ = target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                std::to_wstring(InterlockedIncrement(&counter)) + L".saving";
-        handle_ = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::uint32_t seed = GetCurrentProcessId() * 2654435761u + GetTickCount() * 40503u +
+                             static_cast<std::uint32_t>(InterlockedIncrement(&counter));
+        constexpr int attempts = 100;
+        for (int i = 0; i < attempts; ++i, seed += 7919u) {
+            std::wstring path = target.substr(0, nameStart) + SideName(name, seed);
+            if (InDeviceNamespace(path))
+                return;
+            handle_ = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle_ != INVALID_HANDLE_VALUE) {
+                path_ = std::move(path);
+                return;
+            }
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+                return;
+        }
     }
     ~SideFile() {
         Close();
-        if (!kept_ && created())
+        if (!kept_ && !path_.empty())
             DeleteFileW(path_.c_str());
     }
     SideFile(const SideFile&) = delete;
     SideFile& operator=(const SideFile&) = delete;
 
-    bool created() const { return handle_ != INVALID_HANDLE_VALUE || closed_; }
     HANDLE handle() const { return handle_; }
     // Closes the file; false if the system reports the data not written.
     bool Close() {
@@ -95,49 +126,139 @@ class SideFile {
         const bool flushed = FlushFileBuffers(handle_) != 0;
         const bool closedCleanly = CloseHandle(handle_) != 0;
         handle_ = INVALID_HANDLE_VALUE;
-        closed_ = true;
         return flushed && closedCleanly;
     }
-    // Moves the closed file onto target in one step.
+    // Gives the closed file the target's attributes, then moves it onto the
+    // target in one step.
     bool ReplaceTarget(const std::wstring& target) {
-        kept_ = MoveFileExW(path_.c_str(), target.c_str(),
-                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            !SetFileAttributesW(path_.c_str(), SideAttributes(attributes)))
+            return false;
+        kept_ = RetryWhileShared([&] {
+            return MoveFileExW(path_.c_str(), target.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        });
         return kept_;
     }
 
   private:
     std::wstring path_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
-    bool closed_ = false;
     bool kept_ = false;
 };
 
-// flags: how the conversion treats bytes that the code page does not allow.
-bool Save(UINT codePage, DWORD flags, std::string_view path) {
-    if (path.find('\0') != std::string_view::npos)
+bool Save(UINT codePage, DWORD flags, std::string_view path, const GraphPicture& picture) {
+    if (!WellFormed(picture) || picture.Pixels.empty() ||
+        !PictureSizeAllowed(picture.Width, picture.Height))
         return false;
-    const std::optional<WideText> wide = ToWide(codePage, flags, path);
-    if (!wide)
+    const std::optional<std::wstring> target = WidePath(codePage, flags, path);
+    if (!target)
         return false;
-    const std::wstring target(wide->Chars.get(), static_cast<std::size_t>(wide->Length));
-    const std::optional<PictureFormat> format = PictureFormatFor(target);
-    if (!format)
+    const std::optional<PictureFormat> format = PictureFormatFor(*target);
+    if (!format || target->size() - NameStart(*target) > LongestName || InDeviceNamespace(*target))
         return false;
-    const std::optional<Picture> picture = ReadBuffer();
-    if (!picture)
-        return false;
-    SideFile side(target);
+    SideFile side(*target);
     if (side.handle() == INVALID_HANDLE_VALUE)
         return false;
-    FileWriter writer{side.handle(), false};
-    const bool encoded = EncodePicture(*format, picture->Width, picture->Height,
-                                       picture->Rgb.data(), WriteToFile, &writer);
-    if (!side.Close() || !encoded || writer.Failed)
+    const bool written = WritePictureTo(side.handle(), *format, picture);
+    if (!side.Close() || !written)
         return false;
-    return side.ReplaceTarget(target);
+    return side.ReplaceTarget(*target);
+}
+
+GraphPicture Load(UINT codePage, DWORD flags, std::string_view path) {
+    const std::optional<std::wstring> wide = WidePath(codePage, flags, path);
+    if (!wide || wide->empty() || InDeviceNamespace(*wide))
+        return {};
+    // Delete sharing lets another program's save replace the file meanwhile.
+    const UniqueHandle file = Opened(RetryWhileShared([&] {
+        const HANDLE opened =
+            CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
+    }));
+    if (!file)
+        return {};
+    return LoadFromHandle(file.get());
 }
 
 } // namespace
+
+bool InDeviceNamespace(const std::wstring& path) {
+    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return true;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return true;
+    full.resize(length);
+    return full.starts_with(L"\\\\.\\");
+}
+
+std::wstring SideName(std::wstring_view targetName, std::uint32_t seed) {
+    constexpr std::size_t mostDigits = 9;
+    const std::size_t digits = std::clamp<std::size_t>(targetName.size(), 2, mostDigits + 1) - 1;
+    std::wstring name(digits + 1, L'0');
+    name[0] = L'~';
+    for (std::size_t i = digits; i > 0; --i, seed /= 10)
+        name[i] = static_cast<wchar_t>(L'0' + seed % 10);
+    return name;
+}
+
+DWORD SideAttributes(DWORD targetAttributes) {
+    constexpr DWORD settable = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                               FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                               FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+    const DWORD kept = targetAttributes & settable;
+    return kept ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
+GraphPicture LoadFromHandle(HANDLE file) {
+    LARGE_INTEGER size{};
+    if (!IsDiskFile(file) || !GetFileSizeEx(file, &size) || size.QuadPart <= 0 ||
+        static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
+        return {};
+    // The bytes go to memory kept from load to load, up to a few megabytes:
+    // fresh memory each time would cost a tenth of a photo's decoding.
+    constexpr std::size_t kept = std::size_t{16} << 20;
+    static std::vector<unsigned char> bytes;
+    const auto length = static_cast<std::size_t>(size.QuadPart);
+    if (bytes.size() < length)
+        bytes.resize(length);
+    DWORD read = 0;
+    const bool whole =
+        ReadFile(file, bytes.data(), static_cast<DWORD>(length), &read, nullptr) && read == length;
+    GraphPicture picture = whole ? DecodePicture(bytes.data(), length) : GraphPicture{};
+    if (bytes.size() > kept)
+        std::vector<unsigned char>().swap(bytes);
+    return picture;
+}
+
+bool WritePictureTo(HANDLE file, PictureFormat format, const GraphPicture& picture) {
+    if (!IsDiskFile(file) || !WellFormed(picture) || picture.Pixels.empty())
+        return false;
+    // A BMP is opaque; a PNG keeps transparency as alpha only when it has any,
+    // so an opaque picture's file is the 3-channel one.
+    const int channels =
+        format == PictureFormat::Png && !AllOpaque(picture.Pixels.data(), picture.Pixels.size())
+            ? 4
+            : 3;
+    std::vector<unsigned char> samples;
+    samples.reserve(picture.Pixels.size() * static_cast<std::size_t>(channels));
+    for (const GraphColor pixel : picture.Pixels) {
+        samples.push_back(static_cast<unsigned char>(pixel));
+        samples.push_back(static_cast<unsigned char>(pixel >> 8));
+        samples.push_back(static_cast<unsigned char>(pixel >> 16));
+        if (channels == 4)
+            samples.push_back(static_cast<unsigned char>(255 - (pixel >> 24)));
+    }
+    FileWriter writer{file, false};
+    return EncodePicture(format, picture.Width, picture.Height, channels, samples.data(),
+                         WriteToFile, &writer) &&
+           !writer.Failed;
+}
 
 std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
     constexpr std::size_t extensionLength = 4;
@@ -157,13 +278,30 @@ std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
 
 } // namespace graph::detail
 
-using namespace graph::detail;
+// Running out of memory is one more way for a save or a load to fail.
+// ANSI names are read as the platform's own ANSI file functions read them;
+// ill-formed UTF-8 would turn into U+FFFD and name some other file.
+bool SavePicture(std::string_view path, const GraphPicture& picture) {
+    try {
+        return graph::detail::Save(CP_ACP, 0, path, picture);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
-// Running out of memory for the picture is one more way for a save to fail.
+bool SavePicture(std::u8string_view path, const GraphPicture& picture) {
+    try {
+        return graph::detail::Save(CP_UTF8, MB_ERR_INVALID_CHARS,
+                                   {reinterpret_cast<const char*>(path.data()), path.size()},
+                                   picture);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool SaveGraph(std::string_view path) {
     try {
-        // Read as the platform's own ANSI file functions read a name.
-        return Save(CP_ACP, 0, path);
+        return SavePicture(path, graph::detail::GrabBuffer());
     } catch (const std::exception&) {
         return false;
     }
@@ -171,10 +309,25 @@ bool SaveGraph(std::string_view path) {
 
 bool SaveGraph(std::u8string_view path) {
     try {
-        // Ill-formed bytes would turn into U+FFFD and name some other file.
-        return Save(CP_UTF8, MB_ERR_INVALID_CHARS,
-                    {reinterpret_cast<const char*>(path.data()), path.size()});
+        return SavePicture(path, graph::detail::GrabBuffer());
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+GraphPicture LoadPicture(std::string_view path) {
+    try {
+        return graph::detail::Load(CP_ACP, 0, path);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+GraphPicture LoadPicture(std::u8string_view path) {
+    try {
+        return graph::detail::Load(CP_UTF8, MB_ERR_INVALID_CHARS,
+                                   {reinterpret_cast<const char*>(path.data()), path.size()});
+    } catch (const std::exception&) {
+        return {};
     }
 }

@@ -27,17 +27,19 @@
 // queued and then return at once with their "nothing" values. Results are the
 // only reports: false from the operations that return bool (CloseGraph's is
 // always true), 0 from the size queries, TextWidth and TextHeight, Code 0 from
-// ReadKey, 0 from ReadChar, Button -1 from ReadClick, and GraphNoColor from
-// ReadPixel and ReadPixels.
+// ReadKey, 0 from ReadChar, Button -1 from ReadClick, GraphNoColor from
+// ReadPixel and ReadPixels, and an empty picture from LoadPicture,
+// DecodePicture and GrabPicture.
 //
 // The canvas is the back buffer: the pixels the program draws on, 640 x 480
 // at start. The view shows it in the window, at zoom 1 pixel for pixel, or
 // scaled: each canvas pixel a solid factor x factor block, centred, with black
 // around it. Scaling changes neither the canvas's size nor its pixels.
 //
-// Colours are 0x00BBGGRR (red in the low byte). Coordinates are canvas pixels,
-// origin top-left, y downward, also for the mouse. Angles are radians,
-// counterclockwise.
+// Colours are 0x00BBGGRR (red in the low byte): Rgb(255, 128, 0) is orange,
+// and each of its values is taken modulo 256, as its parameter type does.
+// Coordinates are canvas pixels, origin top-left, y downward, also for the
+// mouse. Angles are radians, counterclockwise.
 #pragma once
 
 // Graph's declarations use std::span and char8_t: without them, one message
@@ -47,13 +49,20 @@
 #error "Graph needs C++20 (-std=c++20)"
 #else
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using GraphColor = std::uint32_t;
+
+// The colour with these amounts of red, green and blue.
+constexpr GraphColor Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return GraphColor{red} | GraphColor{green} << 8 | GraphColor{blue} << 16;
+}
 
 // A point in canvas pixels.
 struct GraphPoint {
@@ -357,12 +366,60 @@ std::int32_t TextHeight(std::string_view text);
 std::int32_t TextHeight(std::u8string_view text);
 
 // ---------------------------------------------------------------------------
-// Files
+// Files. A path is ANSI or, as u8 text, UTF-8 (ill-formed UTF-8 and a NUL
+// inside fail). Names of devices (CON, NUL.png, COM1, \\.\...) and handles
+// that are not disk files are refused before a byte moves. A save writes a new
+// file beside the target, with the target's attributes but read-only, and
+// renames it over the target: a failed save leaves no partial file and an
+// existing file as it was.
 // ---------------------------------------------------------------------------
 
 // Writes the back buffer as .png or .bmp (ANSI path), replacing the file; true if all written.
 bool SaveGraph(std::string_view path);
 // Writes the back buffer as .png or .bmp (UTF-8 path), replacing the file; true if all written.
 bool SaveGraph(std::u8string_view path);
+
+// ---------------------------------------------------------------------------
+// Pictures: plain values that the program owns. A picture is well-formed when
+// Width >= 0, Height >= 0 and Pixels.size() == Width * Height; given a
+// malformed one, an operation draws nothing, returns false or leaves it alone.
+// Pictures have at most 16384 pixels on a side and 2^24 in all. Loading reads
+// PNG (palette, grey, grey + alpha, RGB, RGBA, 16-bit samples by their high
+// byte, interlaced) and uncompressed 1-, 4-, 8-, 24- and 32-bit BMP, by the
+// contents, not the name; a 32-bit BMP's fourth byte is alpha unless it is 0
+// everywhere. Every failure (missing or refused file, another format, a
+// corrupt file, a file over 256 MiB, a picture over the limits, no memory)
+// gives an empty picture. The pen, brush, font and colours are never used.
+// ---------------------------------------------------------------------------
+
+// Width x Height pixels, row by row from the top. A pixel is a GraphColor whose
+// high byte says how transparent it is: 0 opaque, 255 invisible.
+struct GraphPicture {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    std::vector<GraphColor> Pixels;
+};
+
+// Reads a PNG or BMP file (ANSI path); alpha a becomes transparency 255 - a.
+GraphPicture LoadPicture(std::string_view path);
+// Reads a PNG or BMP file (UTF-8 path); alpha a becomes transparency 255 - a.
+GraphPicture LoadPicture(std::u8string_view path);
+// Decodes a PNG or BMP file held in memory, as LoadPicture; a size over INT32_MAX fails.
+GraphPicture DecodePicture(const void* data, std::size_t size);
+// The buffer's pixels in that rectangle, opaque; GraphNoColor outside the buffer.
+GraphPicture GrabPicture(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+// Draws the picture with its top-left at (x,y), each pixel blended by its
+// transparency t: (src * (255 - t) + dst * t + 127) / 255 per channel.
+void DrawPicture(std::int32_t x, std::int32_t y, const GraphPicture& picture);
+// Draws picture pixel (sourceX + i, sourceY + j) at (x + i, y + j) for i < width, j < height,
+// blended.
+void DrawPicture(std::int32_t x, std::int32_t y, const GraphPicture& picture, std::int32_t sourceX,
+                 std::int32_t sourceY, std::int32_t width, std::int32_t height);
+// Makes every pixel whose low 24 bits equal color's invisible (high byte 255), colour kept.
+void MakeTransparent(GraphPicture& picture, GraphColor color);
+// Writes .png (alpha 255 - t, 3 channels if all opaque) or opaque 24-bit .bmp, as SaveGraph.
+bool SavePicture(std::string_view path, const GraphPicture& picture);
+// Writes .png or .bmp (UTF-8 path) as the ANSI SavePicture; false for an empty picture.
+bool SavePicture(std::u8string_view path, const GraphPicture& picture);
 
 #endif

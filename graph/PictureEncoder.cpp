@@ -18,18 +18,17 @@
 
 namespace graph::detail {
 
-bool EncodePicture(PictureFormat format, int width, int height, const unsigned char* rgb,
-                   PictureSink sink, void* context) {
-    constexpr int components = 3;
+bool EncodePicture(PictureFormat format, int width, int height, int channels,
+                   const unsigned char* samples, PictureSink sink, void* context) {
     // The encoder counts the file's bytes in int; leave it room for headers and
     // the PNG filter bytes.
-    if (width <= 0 || height <= 0 ||
-        static_cast<long long>(width) * height * components > INT_MAX / 2)
+    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
+        static_cast<long long>(width) * height * channels > INT_MAX / 2)
         return false;
     if (format == PictureFormat::Png)
-        return stbi_write_png_to_func(sink, context, width, height, components, rgb,
-                                      width * components) != 0;
-    return stbi_write_bmp_to_func(sink, context, width, height, components, rgb) != 0;
+        return stbi_write_png_to_func(sink, context, width, height, channels, samples,
+                                      width * channels) != 0;
+    return stbi_write_bmp_to_func(sink, context, width, height, channels, samples) != 0;
 }
 
 } // namespace graph::detail

@@ -11,9 +11,10 @@ enum class PictureFormat { Png, Bmp };
 // callback type, so no cast stands between them).
 using PictureSink = void (*)(void* context, void* data, int size);
 
-// Encodes width x height pixels of 3 bytes each (red, green, blue), rows top
-// down without padding; false when the encoder refuses the picture.
-bool EncodePicture(PictureFormat format, int width, int height, const unsigned char* rgb,
-                   PictureSink sink, void* context);
+// Encodes width x height pixels of `channels` bytes each (red, green, blue,
+// then alpha when there are 4), rows top down without padding; false when the
+// encoder refuses the picture.
+bool EncodePicture(PictureFormat format, int width, int height, int channels,
+                   const unsigned char* samples, PictureSink sink, void* context);
 
 } // namespace graph::detail

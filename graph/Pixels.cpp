@@ -216,28 +216,9 @@ void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width,
         return;
     WithBuffer([&](HDC buffer) {
         const SIZE size = BitmapSize(buffer);
-        const std::optional<BlockClip> clip =
-            ClipBlock(x, y, width, pixels.size(), size.cx, size.cy);
-        if (!clip)
-            return;
-        const auto inside = static_cast<std::size_t>(clip->Width);
-        const auto rows = static_cast<std::size_t>(clip->Height);
-        std::uint32_t* staging = Staging(inside * rows);
-        if (!staging)
-            return;
-        const GraphColor* source = pixels.data() + clip->First;
-        const auto stride = static_cast<std::size_t>(width);
-        if (stride == inside) {
-            SwapRedBlue(source, staging, inside * rows);
-        } else {
-            for (std::size_t row = 0; row < rows; ++row)
-                SwapRedBlue(source + row * stride, staging + row * inside, inside);
-        }
-        // Top-down, and all of its rows at once: no scan-line arithmetic.
-        const BITMAPINFO info = DibInfo(clip->Width, -clip->Height);
-        SetDIBitsToDevice(buffer, clip->Left, clip->Top, static_cast<DWORD>(clip->Width),
-                          static_cast<DWORD>(clip->Height), 0, 0, 0,
-                          static_cast<UINT>(clip->Height), staging, &info, DIB_RGB_COLORS);
+        if (const std::optional<BlockClip> clip =
+                ClipBlock(x, y, width, pixels.size(), size.cx, size.cy))
+            WriteBufferBlock(buffer, *clip, pixels.data(), static_cast<std::size_t>(width));
     });
 }
 
@@ -269,3 +250,40 @@ void ClearGraph(GraphColor color) {
         DeleteObject(brush);
     });
 }
+
+namespace graph::detail {
+
+SIZE BufferSize(HDC buffer) {
+    return BitmapSize(buffer);
+}
+
+bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride) {
+    return ReadBlock(buffer, BitmapSize(buffer), clip, pixels, stride);
+}
+
+void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
+                      std::size_t stride) {
+    const auto inside = static_cast<std::size_t>(clip.Width);
+    const auto rows = static_cast<std::size_t>(clip.Height);
+    std::uint32_t* staging = Staging(inside * rows);
+    if (!staging)
+        return;
+    const GraphColor* source = pixels + clip.First;
+    if (stride == inside) {
+        SwapRedBlue(source, staging, inside * rows);
+    } else {
+        for (std::size_t row = 0; row < rows; ++row)
+            SwapRedBlue(source + row * stride, staging + row * inside, inside);
+    }
+    WriteBufferDib(buffer, clip, staging);
+}
+
+void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib) {
+    // Top-down, and all of its rows at once: no scan-line arithmetic.
+    const BITMAPINFO info = DibInfo(clip.Width, -clip.Height);
+    SetDIBitsToDevice(buffer, clip.Left, clip.Top, static_cast<DWORD>(clip.Width),
+                      static_cast<DWORD>(clip.Height), 0, 0, 0, static_cast<UINT>(clip.Height), dib,
+                      &info, DIB_RGB_COLORS);
+}
+
+} // namespace graph::detail

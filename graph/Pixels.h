@@ -1,5 +1,7 @@
 // Pixel-block internals: block clipping and colour conversion, pure and
-// tested alone, and the staging memory used under the buffer lock.
+// tested alone, the staging memory used under the buffer lock, and the block
+// path's entry points for the other sources that move pixels (pictures,
+// files), each run under the buffer lock on the buffer that WithBuffer gives.
 #pragma once
 
 #include "GraphState.h"
@@ -46,5 +48,17 @@ struct TPixelState {
 extern TPixelState PixelState;
 // Frees the staging memory (back buffer source, with the buffer).
 void ReleasePixelStaging();
+
+// The buffer's size in pixels.
+SIZE BufferSize(HDC buffer);
+// Reads the clip's rectangle, which lies in the buffer, into the block pixels
+// (stride pixels a row), from pixel clip.First on; false if the platform refused.
+bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride);
+// Writes the block's pixels from clip.First on into the clip's rectangle, as DrawPixels does.
+void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
+                      std::size_t stride);
+// Writes clip.Width x clip.Height pixels already in the DIB's order
+// (0x00RRGGBB), rows top down, into the clip's rectangle.
+void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib);
 
 } // namespace graph::detail

@@ -27,8 +27,13 @@ suite() {
         exit "$status"' _ "$@"
 }
 
-wineserver -k 2>/dev/null || true
+# The picture decoder, fuzzed natively with the sanitizers: a short run from a
+# fixed seed (scripts/fuzz.sh alone runs the long one).
 failed=()
+echo "test: fuzz"
+scripts/fuzz.sh 20000 1 || failed+=(fuzz)
+
+wineserver -k 2>/dev/null || true
 for preset in "${presets[@]}"; do
     echo "test: $preset"
     suite --test-dir "$(build_dir "$preset")" --output-on-failure --timeout 300 -j "$(nproc)" \

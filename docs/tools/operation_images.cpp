@@ -28,6 +28,43 @@ struct Case {
     void (*draw)();
 };
 
+// A size x size picture: a disc of colour on outside, with the transparency t
+// growing from the left edge (0) to the right one (tRight).
+GraphPicture Disc(std::int32_t size, GraphColor colour, GraphColor outside, GraphColor tRight = 0) {
+    GraphPicture picture;
+    picture.Width = size;
+    picture.Height = size;
+    const double r = size / 2.0;
+    for (std::int32_t y = 0; y < size; ++y) {
+        for (std::int32_t x = 0; x < size; ++x) {
+            const double dx = x + 0.5 - r, dy = y + 0.5 - r;
+            const GraphColor t =
+                tRight * static_cast<GraphColor>(x) / static_cast<GraphColor>(size - 1);
+            picture.Pixels.push_back(dx * dx + dy * dy <= r * r ? colour | t << 24 : outside);
+        }
+    }
+    return picture;
+}
+
+// Grey and white squares, so that transparency shows.
+void Checker() {
+    SetPenColor(0xC0C0C0);
+    SetBrushColor(0xC0C0C0);
+    for (std::int32_t y = 0; y < Height; y += 10) {
+        for (std::int32_t x = (y / 10 % 2) * 10; x < Width; x += 20)
+            DrawRectangle(x, y, x + 10, y + 10);
+    }
+}
+
+// The file of a picture saved with SavePicture, for the loading pictures.
+std::string SavedPicture(const char* name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const std::string path = std::string(temp) + name;
+    SavePicture(path, Disc(60, 0x3030E0, GraphNoColor, 200));
+    return path;
+}
+
 const Case Cases[] = {
     {"SetPenStyle",
      [] {
@@ -238,6 +275,70 @@ const Case Cases[] = {
              const std::vector<GraphColor> swatch(30 * 40, ReadPixel(30 + 50 * i, 30));
              DrawPixels(15 + 50 * i, 70, 30, swatch);
          }
+     }},
+    {"DrawPicture",
+     [] {
+         Checker();
+         // Opaque on the left, nearly invisible on the right, invisible around.
+         DrawPicture(10, 10, Disc(70, 0x3030E0, GraphNoColor, 230));
+         DrawPicture(120, 60, Disc(70, 0x30A030, GraphNoColor));
+     }},
+    {"DrawPictureRectangle",
+     [] {
+         Checker();
+         GraphPicture sheet;
+         sheet.Width = 120;
+         sheet.Height = 40;
+         const GraphColor colours[] = {0x3030E0, 0x30A030, 0xE03030};
+         for (std::int32_t y = 0; y < 40; ++y) {
+             for (std::int32_t x = 0; x < 120; ++x)
+                 sheet.Pixels.push_back(Disc(40, colours[x / 40], GraphNoColor)
+                                            .Pixels[static_cast<std::size_t>(y * 40 + x % 40)]);
+         }
+         DrawPicture(20, 10, sheet);
+         DrawPicture(60, 70, sheet, 40, 0, 40, 40);
+     }},
+    {"GrabPicture",
+     [] {
+         SetBrushColor(0x3030E0);
+         DrawCircle(20, 40, 30);
+         const GraphPicture grabbed = GrabPicture(-20, 0, 80, 80);
+         ClearGraph(0xFFFFFF);
+         Checker();
+         DrawPicture(70, 30, grabbed);
+     }},
+    {"MakeTransparent",
+     [] {
+         Checker();
+         GraphPicture coin = Disc(60, 0x30C0F0, 0xFF00FF);
+         DrawPicture(10, 30, coin);
+         MakeTransparent(coin, 0xFF00FF);
+         DrawPicture(90, 30, coin);
+     }},
+    {"LoadPicture",
+     [] {
+         Checker();
+         const std::string path = SavedPicture("graph-op-load.png");
+         DrawPicture(10, 30, LoadPicture(path));
+         HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+         std::vector<unsigned char> bytes(GetFileSize(file, nullptr));
+         DWORD read = 0;
+         ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+         CloseHandle(file);
+         DeleteFileA(path.c_str());
+         DrawPicture(90, 30, DecodePicture(bytes.data(), read));
+     }},
+    {"SavePicture",
+     [] {
+         Checker();
+         const std::string png = SavedPicture("graph-op-save.png");
+         const std::string bmp = png.substr(0, png.size() - 3) + "bmp";
+         SavePicture(bmp, LoadPicture(png));
+         DrawPicture(10, 30, LoadPicture(png));
+         DrawPicture(90, 30, LoadPicture(bmp));
+         DeleteFileA(png.c_str());
+         DeleteFileA(bmp.c_str());
      }},
 };
 

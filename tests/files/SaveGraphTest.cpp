@@ -1,6 +1,7 @@
 // SaveGraph's files: which names it takes, what it leaves behind when it
 // refuses or fails, and what it replaces. What the files decode to is
 // checked by decode.sh with ImageMagick.
+#include "FileSupport.h"
 #include "TestSupport.h"
 #include "Files.h"
 
@@ -13,87 +14,7 @@
 namespace {
 
 using graphtest::FreshBuffer;
-
-std::wstring Widen(const std::string& text) {
-    return std::wstring(text.begin(), text.end());
-}
-
-// The names in a directory, sorted.
-std::vector<std::wstring> NamesIn(const std::wstring& directory) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A new, empty directory for one test, removed with what is left in it.
-class Folder {
-  public:
-    Folder() {
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        path_ = std::string(temp) + "graph-save-" + std::to_string(GetCurrentProcessId()) + "-" +
-                std::to_string(GetTickCount());
-        CreateDirectoryA(path_.c_str(), nullptr);
-    }
-    ~Folder() {
-        for (const std::wstring& name : Names()) {
-            const std::wstring file = Widen(path_) + L"\\" + name;
-            SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!DeleteFileW(file.c_str()))
-                RemoveDirectoryW(file.c_str());
-        }
-        RemoveDirectoryA(path_.c_str());
-    }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-
-    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
-    std::u8string Utf8(const std::u8string& name) const {
-        return std::u8string(path_.begin(), path_.end()) + u8"\\" + name;
-    }
-    std::vector<std::wstring> Names() const { return NamesIn(Widen(path_)); }
-
-  private:
-    std::string path_;
-};
-
-std::optional<std::string> ReadFile(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    std::string bytes(GetFileSize(file, nullptr), '\0');
-    DWORD read = 0;
-    const bool whole =
-        ::ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-        read == bytes.size();
-    CloseHandle(file);
-    return whole ? std::optional(bytes) : std::nullopt;
-}
-
-std::optional<std::string> ReadFile(const std::string& path) {
-    return ReadFile(Widen(path));
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    const HANDLE file =
-        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    ASSERT_EQ(written, bytes.size());
-}
+using namespace graphtest::files;
 
 const std::string PngSignature = "\x89PNG\r\n\x1A\n";
 

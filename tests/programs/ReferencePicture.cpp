@@ -176,7 +176,7 @@ bool SaveBmp(HDC dc, HBITMAP bitmap, int width, int height, const char* path) {
     if (!out)
         return false;
     const bool encoded =
-        EncodePicture(PictureFormat::Bmp, width, height, rgb.data(), WriteToFile, &out);
+        EncodePicture(PictureFormat::Bmp, width, height, 3, rgb.data(), WriteToFile, &out);
     return out && std::fclose(out) == 0 && encoded;
 }
 

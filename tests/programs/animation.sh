@@ -4,6 +4,7 @@
 #   animation.sh bounce     BOUNCE.exe FRAME_REFERENCE.exe POST_CLOSE.exe
 #   animation.sh mandelbrot MANDELBROT.exe FRAME_REFERENCE.exe
 #   animation.sh pixelart   PIXELART.exe FRAME_REFERENCE.exe
+#   animation.sh sprites    SPRITES.exe SPRITE_CHECK.exe SPRITE_PICTURES.exe
 set -Eeuo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
@@ -22,7 +23,7 @@ trap cleanup EXIT
 
 # Starts the program and waits for its window; sets pid and window.
 start_program() {
-    "$(loader_for "$program")" "$program" </dev/null 2>/dev/null &
+    (cd "$work" && exec "$(loader_for "$program")" "$program" </dev/null 2>/dev/null) &
     pid=$!
     started+=("$pid")
     has_window() { [[ -n "$(graph_window "$pid")" ]]; }
@@ -92,6 +93,24 @@ pixelart)
     xdotool key F11
     expect_picture "pid:$pid" "$work/zoom2.png" "$work/back-shot.png" 15
     end_with_key "$pid" "$(graph_window "$pid")" Escape 0 "$name after Esc"
+    ;;
+sprites)
+    sprite_check=$3 sprite_pictures=$4
+    wine "$sprite_pictures" "$(winpath "$work")" 2>/dev/null || fail "the pictures were not made"
+    # The still part: the scenery, and the coin with its magenta keyed out.
+    convert "$work/scenery.png" \( "$work/coin.bmp" -transparent "#FF00FF" \) \
+        -geometry +300+200 -composite -depth 8 "rgb:$work/still.rgb"
+    convert "$work/walker.png" -depth 8 "rgba:$work/walker.rgba"
+    start_program
+    for i in 1 2 3 4 5; do
+        shot_taken() { shoot "$(graph_window "$pid")" "$work/frame-$i.png"; }
+        wait_until 10 shot_taken || fail "no screenshot of $name's window"
+        convert "$work/frame-$i.png" -depth 8 "rgb:$work/frame-$i.rgb"
+        wine "$sprite_check" "$(winpath "$work/still.rgb")" "$(winpath "$work/walker.rgba")" \
+            "$(winpath "$work/frame-$i.rgb")" 2>/dev/null ||
+            { cp "$work/frame-$i.png" "$PWD/failed-sprites-frame.png"; fail "screenshot $i is not one whole frame"; }
+    done
+    end_with_key "$pid" "$window" shift 0 "$name after Shift"
     ;;
 *)
     fail "unknown mode $mode"

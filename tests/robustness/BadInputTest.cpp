@@ -352,7 +352,7 @@ BadInput RefusedPath(const char* name, std::string path) {
             EXPECT_EQ(GetFileAttributesA(before.c_str()), INVALID_FILE_ATTRIBUTES);
         }
         WIN32_FIND_DATAA found{};
-        const HANDLE search = FindFirstFileA("*.saving", &found);
+        const HANDLE search = FindFirstFileA("~*", &found);
         EXPECT_EQ(search, INVALID_HANDLE_VALUE) << "left behind: " << found.cFileName;
         if (search != INVALID_HANDLE_VALUE)
             FindClose(search);
@@ -571,6 +571,135 @@ const BadInput blockCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Blocks, BadInputs, ::testing::ValuesIn(blockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Pictures: malformed and empty ones, one taller than any buffer, device and
+// directory paths and the 32-bit extremes. Nothing may be read outside the
+// picture or the buffer, and every refusal must say so.
+GraphPicture PictureOf(std::int32_t width, std::int32_t height, std::size_t count) {
+    GraphPicture picture;
+    picture.Width = width;
+    picture.Height = height;
+    picture.Pixels.assign(count, 0x0000FF);
+    return picture;
+}
+
+const GraphPicture BadPictures[] = {
+    PictureOf(4, 4, 15),    PictureOf(-4, -4, 16), PictureOf(Min, 1, 1),
+    PictureOf(Max, Max, 4), PictureOf(0, 5, 1),    PictureOf(0, 0, 0),
+};
+
+BadInput PictureRefused(const char* name, const GraphPicture& picture) {
+    return DrawsNothing(name, [picture] {
+        DrawPicture(0, 0, picture);
+        DrawPicture(-1, -1, picture, 0, 0, 4, 4);
+        GraphPicture changed = picture;
+        MakeTransparent(changed, 0x0000FF);
+        EXPECT_EQ(changed.Pixels, picture.Pixels);
+        const std::string path = TempPath(".png");
+        EXPECT_FALSE(SavePicture(path, picture));
+        EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    });
+}
+
+// A 1 x 2^24 picture, over the limits for files, drawn down the left column.
+GraphPicture TallPicture() {
+    GraphPicture picture;
+    picture.Width = 1;
+    picture.Height = 1 << 24;
+    picture.Pixels.assign(std::size_t{1} << 24, 0x00FF00);
+    return picture;
+}
+
+BadInput GrabsNothing(const char* name, std::int32_t x, std::int32_t y, std::int32_t width,
+                      std::int32_t height) {
+    return DrawsNothing(name, [=] {
+        const GraphPicture grabbed = GrabPicture(x, y, width, height);
+        EXPECT_EQ(grabbed.Width, 0);
+        EXPECT_EQ(grabbed.Height, 0);
+        EXPECT_TRUE(grabbed.Pixels.empty());
+    });
+}
+
+BadInput LoadRefused(const char* name, std::string path) {
+    return DrawsNothing(name, [path] {
+        EXPECT_TRUE(LoadPicture(path).Pixels.empty());
+        EXPECT_TRUE(LoadPicture(std::u8string(path.begin(), path.end())).Pixels.empty());
+        const GraphPicture some = PictureOf(2, 2, 4);
+        EXPECT_FALSE(SavePicture(path, some));
+        EXPECT_FALSE(SavePicture(std::u8string(path.begin(), path.end()), some));
+    });
+}
+
+const std::uint8_t Byte = 0;
+
+const BadInput pictureCases[] = {
+    PictureRefused("PictureWithTooFewPixels", BadPictures[0]),
+    PictureRefused("PictureOfNegativeSize", BadPictures[1]),
+    PictureRefused("PictureWidthAtMinimum", BadPictures[2]),
+    PictureRefused("PictureOfMaximumSize", BadPictures[3]),
+    PictureRefused("PictureOfNoWidthWithAPixel", BadPictures[4]),
+    PictureRefused("PictureEmpty", BadPictures[5]),
+    {"PictureOneByTwoTo24",
+     [] {
+         const GraphPicture tall = TallPicture();
+         DrawPicture(3, -(1 << 23), tall);
+         EXPECT_FALSE(SavePicture(TempPath(".png"), tall));
+     },
+     [](HDC dc) {
+         for (int y = 0; y < 480; ++y)
+             SetPixel(dc, 3, y, 0x00FF00);
+     }},
+    {"PictureAtInt32Extremes",
+     [] {
+         const GraphPicture picture = PictureOf(4, 4, 16);
+         for (const std::int32_t v : {Min, Min + 1, -1, Max - 1, Max}) {
+             DrawPicture(v, v, picture);
+             DrawPicture(0, 0, picture, v, v, Max, Max);
+             DrawPicture(v, 0, picture, 0, 0, v, v);
+             DrawPicture(Min, Min, picture, Min, Min, Max, Max);
+             DrawPicture(Max, Max, picture, Max, Max, Max, Max);
+         }
+         DrawPicture(636, 476, picture, 0, 0, Max, Max);
+     },
+     [](HDC dc) {
+         // At -1 the picture starts one pixel outside the buffer, or its
+         // source rectangle one pixel before the picture.
+         for (int i = 0; i < 16; ++i) {
+             if (i % 4 < 3 && i / 4 < 3)
+                 SetPixel(dc, i % 4, i / 4, 0x0000FF);
+             SetPixel(dc, 1 + i % 4, 1 + i / 4, 0x0000FF);
+             SetPixel(dc, 636 + i % 4, 476 + i / 4, 0x0000FF);
+         }
+     }},
+    GrabsNothing("GrabWidthZero", 0, 0, 0, 10),
+    GrabsNothing("GrabHeightAtMinimum", 0, 0, 10, Min),
+    GrabsNothing("GrabAtMaximum", Max, Max, Max, Max),
+    GrabsNothing("GrabOverThePixelLimit", 0, 0, 16384, 1025),
+    GrabsNothing("GrabWiderThanASide", 0, 0, 16385, 1),
+    DrawsNothing("GrabAtExtremesIsAllNoColour",
+                 [] {
+                     const GraphPicture grabbed = GrabPicture(Max - 1, Min, 2, 2);
+                     EXPECT_EQ(grabbed.Pixels, std::vector<GraphColor>(4, GraphNoColor));
+                 }),
+    LoadRefused("PictureDeviceCon", "CON.png"),
+    LoadRefused("PictureDeviceNul", "nul.bmp"),
+    LoadRefused("PictureDeviceCom1", "COM1.png"),
+    LoadRefused("PictureDeviceNamespace", "\\\\.\\NUL"),
+    LoadRefused("PictureDirectory", "."),
+    LoadRefused("PictureEmptyPath", ""),
+    LoadRefused("PicturePathWithNulInside", std::string("bad-input.png\0.bmp", 18)),
+    DrawsNothing("DecodeNothing",
+                 [] {
+                     EXPECT_TRUE(DecodePicture(nullptr, 100).Pixels.empty());
+                     EXPECT_TRUE(DecodePicture(&Byte, 0).Pixels.empty());
+                     EXPECT_TRUE(DecodePicture(&Byte, 1).Pixels.empty());
+                     // Refused by its size alone: nothing past the one byte is read.
+                     EXPECT_TRUE(DecodePicture(&Byte, std::size_t{INT32_MAX} + 1).Pixels.empty());
+                 }),
+};
+
+INSTANTIATE_TEST_SUITE_P(Pictures, BadInputs, ::testing::ValuesIn(pictureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Typed text: a line read at the extremes, with limits that make no sense. The

@@ -1,0 +1,71 @@
+// Picture internals: which part of a picture lands in the buffer, and the
+// blend, both pure and tested alone, apart from the platform calls.
+#pragma once
+
+#include "Graph.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace graph::detail {
+
+// Picture pixel (SourceLeft + i, SourceTop + j) goes to buffer pixel
+// (Left + i, Top + j), for 0 <= i < Width and 0 <= j < Height.
+struct PictureClip {
+    std::int32_t Left;
+    std::int32_t Top;
+    std::int32_t SourceLeft;
+    std::int32_t SourceTop;
+    std::int32_t Width;
+    std::int32_t Height;
+};
+// The part of the source rectangle (sourceX, sourceY, width x height) of a
+// pictureWidth x pictureHeight picture drawn at (x, y) that lies both in the
+// picture and in a bufferWidth x bufferHeight buffer; empty when none does.
+std::optional<PictureClip> ClipPicture(std::int32_t x, std::int32_t y, std::int32_t pictureWidth,
+                                       std::int32_t pictureHeight, std::int32_t sourceX,
+                                       std::int32_t sourceY, std::int32_t width,
+                                       std::int32_t height, std::int32_t bufferWidth,
+                                       std::int32_t bufferHeight);
+
+// One channel: (source * (255 - t) + destination * t + 127) / 255.
+constexpr std::uint32_t BlendChannel(std::uint32_t source, std::uint32_t destination,
+                                     std::uint32_t t) {
+    return (source * (255 - t) + destination * t + 127) / 255;
+}
+// A picture pixel over an opaque buffer colour; the result is opaque.
+constexpr GraphColor BlendPixel(GraphColor source, GraphColor destination) {
+    const std::uint32_t t = source >> 24;
+    GraphColor blended = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        blended |= BlendChannel(source >> shift & 0xFF, destination >> shift & 0xFF, t) << shift;
+    return blended;
+}
+
+// The two steps of drawing a row of picture pixels, each in one pass, each
+// giving the DIB's order (0x00RRGGBB) that the buffer is written in:
+// - Copy converts count pixels and says whether all of them were opaque (it
+//   may stop early when one is not);
+// - Blend puts count pixels, as BlendPixel, over the buffer colours under
+//   (0x00BBGGRR); out may be under itself.
+struct PictureRowFunctions {
+    bool (*Copy)(const GraphColor* source, std::uint32_t* out, std::size_t count);
+    void (*Blend)(const GraphColor* source, const GraphColor* under, std::uint32_t* out,
+                  std::size_t count);
+};
+// Every way of doing them this processor can run, the plain one first.
+struct PictureRowFunctionList {
+    PictureRowFunctions Functions[4];
+    std::size_t Count;
+};
+PictureRowFunctionList PictureRowFunctionsAvailable();
+
+// True when none of the count pixels has any transparency.
+bool AllOpaque(const GraphColor* pixels, std::size_t count);
+
+// The whole buffer, read at its size in one step under the buffer lock; empty
+// without a buffer. Runs out of memory with std::bad_alloc.
+GraphPicture GrabBuffer();
+
+} // namespace graph::detail
