@@ -118,6 +118,12 @@ TEST_F(ShownView, ScaledFullScreenShowsTheCanvasAtFactor2InTheMiddle) {
 
 // --- Real mouse input ---
 
+// Moves the pointer to a client position by way of its neighbour: a move to
+// where the pointer already is, left there by another test, makes no message.
+bool MoveThrough(std::int32_t x, std::int32_t y) {
+    return Send({MoveTo(x + 1, y), MoveTo(x, y)});
+}
+
 bool PositionBecomes(GraphPoint expected) {
     return Becomes([expected] {
         const GraphPoint p = MousePosition();
@@ -149,7 +155,7 @@ TEST_P(ShownMouse, ArrivesInCanvasPixelsAndTheBorderQueuesNoClick) {
     ASSERT_TRUE(ShowGraph());
     std::vector<GraphClick> expected;
     for (const MouseStep& step : c.steps) {
-        ASSERT_TRUE(Send({MoveTo(step.client.X, step.client.Y)}));
+        ASSERT_TRUE(MoveThrough(step.client.X, step.client.Y));
         EXPECT_TRUE(PositionBecomes(step.canvas))
             << "client " << step.client.X << ", " << step.client.Y << " became " << MouseX() << ", "
             << MouseY() << ", not " << step.canvas.X << ", " << step.canvas.Y;
@@ -208,14 +214,14 @@ HCURSOR CurrentCursor() {
 
 TEST_F(ShownView, PointerHidesOverTheClientAreaAndComesBack) {
     Show();
-    ASSERT_TRUE(Send({MoveTo(320, 240)}));
+    ASSERT_TRUE(MoveThrough(320, 240));
     ASSERT_TRUE(PositionBecomes(GraphPoint{320, 240}));
     const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     ASSERT_TRUE(Becomes([arrow] { return CurrentCursor() == arrow; }));
     ShowMouseCursor(false);
     EXPECT_TRUE(Becomes([] { return CurrentCursor() == nullptr; }));
     // A move makes the platform ask the window again.
-    ASSERT_TRUE(Send({MoveTo(330, 250)}));
+    ASSERT_TRUE(MoveThrough(330, 250));
     ASSERT_TRUE(PositionBecomes(GraphPoint{330, 250}));
     EXPECT_EQ(CurrentCursor(), nullptr);
     ShowMouseCursor(true);
