@@ -1,16 +1,26 @@
-// Back buffer: the memory device context the program draws into, kept the size
-// of the client area and copied into the window on every paint.
+// Back buffer: the memory device context the program draws into, the canvas,
+// and its copy into the window on every paint, as the view shows it.
 //
 // Runs on the window thread only. Every use of BufferDC here and in the drawing
 // sources happens under BufferLock: under Wine a GDI call on a device context
 // that another thread is using at that moment is silently dropped.
 #include "BackBuffer.h"
 
+#include "Dpi.h"
 #include "Pixels.h"
+#include "ScaledPaint.h"
+#include "View.h"
 
 namespace graph::detail {
 
 namespace {
+
+// Written on the window thread under BufferLock, together with BufferDC.
+struct TCanvas {
+    std::int32_t Width;
+    std::int32_t Height;
+};
+TCanvas Canvas;
 
 // Deletes a buffer together with the bitmap, pen, brush and font still selected
 // into it. Stock objects among them are left alone by DeleteObject.
@@ -26,12 +36,6 @@ void DeleteBuffer(HDC buffer) {
         if (object)
             DeleteObject(object);
     }
-}
-
-void CopyTopLeft(HDC from, HDC to) {
-    BITMAP size{};
-    GetObjectA(GetCurrentObject(from, OBJ_BITMAP), sizeof(size), &size);
-    BitBlt(to, 0, 0, size.bmWidth, size.bmHeight, from, 0, 0, SRCCOPY);
 }
 
 // The event is made before a waiter announces itself (lock value 2), so an
@@ -77,23 +81,30 @@ void WakeBufferLockWaiter() {
         SetEvent(event);
 }
 
-void RebuildBuffer(HWND window, LPARAM size) {
+bool RebuildBuffer(HWND window, std::int32_t width, std::int32_t height) {
     const HDC windowDC = GetDC(window);
     // The new buffer is private until it is stored, so it is made outside the lock.
     const HDC fresh = CreateCompatibleDC(windowDC);
-    const HBITMAP bitmap = CreateCompatibleBitmap(windowDC, LOWORD(static_cast<DWORD_PTR>(size)),
-                                                  HIWORD(static_cast<DWORD_PTR>(size)));
-    SelectObject(fresh, bitmap);
-    {
-        BufferGuard guard;
-        const HDC old = GraphState.BufferDC;
-        GraphState.BufferDC = fresh;
-        if (old) {
-            CopyTopLeft(old, fresh);
-            DeleteBuffer(old);
-        }
-    }
+    const HBITMAP bitmap = fresh ? CreateCompatibleBitmap(windowDC, width, height) : nullptr;
     ReleaseDC(window, windowDC);
+    // A size too large or no GDI handles left: the canvas the program drew on
+    // is worth more than a buffer of the new size.
+    if (!bitmap || !SelectObject(fresh, bitmap)) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (fresh)
+            DeleteDC(fresh);
+        return false;
+    }
+    SelectDefaultFont(fresh);
+    BufferGuard guard;
+    if (const HDC old = GraphState.BufferDC) {
+        BitBlt(fresh, 0, 0, Canvas.Width, Canvas.Height, old, 0, 0, SRCCOPY);
+        DeleteBuffer(old);
+    }
+    GraphState.BufferDC = fresh;
+    Canvas = TCanvas{width, height};
+    return true;
 }
 
 void ReleaseBuffer() {
@@ -101,18 +112,61 @@ void ReleaseBuffer() {
     if (GraphState.BufferDC)
         DeleteBuffer(GraphState.BufferDC);
     GraphState.BufferDC = nullptr;
+    Canvas = TCanvas{};
     ReleasePixelStaging();
+    ReleaseScaledStaging();
+}
+
+SIZE CanvasSize() {
+    BufferGuard guard;
+    if (!GraphState.BufferDC)
+        return SIZE{};
+    return HeldCanvasSize();
+}
+
+SIZE HeldCanvasSize() {
+    return SIZE{Canvas.Width, Canvas.Height};
+}
+
+void PaintCanvas(HDC target, const RECT& client) {
+    const HDC buffer = GraphState.BufferDC;
+    if (!buffer)
+        return;
+    const ViewPlacement view = CurrentView();
+    const std::int32_t width = Canvas.Width * view.Factor;
+    const std::int32_t height = Canvas.Height * view.Factor;
+    if (view.Factor == 1) {
+        BitBlt(target, view.Left, view.Top, Canvas.Width, Canvas.Height, buffer, 0, 0, SRCCOPY);
+    } else if (!PaintScaled(target, buffer, Canvas.Width, Canvas.Height, view.Factor, view.Left,
+                            view.Top)) {
+        // No smoothing: every canvas pixel becomes a solid block.
+        SetStretchBltMode(target, COLORONCOLOR);
+        StretchBlt(target, view.Left, view.Top, width, height, buffer, 0, 0, Canvas.Width,
+                   Canvas.Height, SRCCOPY);
+    }
+    const std::int32_t right = view.Left + width;
+    const std::int32_t bottom = view.Top + height;
+    const RECT border[] = {
+        {client.left, client.top, client.right, view.Top},
+        {client.left, bottom, client.right, client.bottom},
+        {client.left, view.Top, view.Left, bottom},
+        {right, view.Top, client.right, bottom},
+    };
+    for (const RECT& part : border) {
+        if (part.right > part.left && part.bottom > part.top)
+            PatBlt(target, part.left, part.top, part.right - part.left, part.bottom - part.top,
+                   BLACKNESS);
+    }
 }
 
 void PaintBuffer(HWND window) {
     PAINTSTRUCT paint{};
     BeginPaint(window, &paint);
-    const std::int32_t width = GraphWidth();
-    const std::int32_t height = GraphHeight();
+    RECT client{};
+    GetClientRect(window, &client);
     {
         BufferGuard guard;
-        if (GraphState.BufferDC)
-            BitBlt(paint.hdc, 0, 0, width, height, GraphState.BufferDC, 0, 0, SRCCOPY);
+        PaintCanvas(paint.hdc, client);
     }
     EndPaint(window, &paint);
 }

@@ -1,12 +1,26 @@
-// Back buffer internals: rebuilt, painted and released on the window thread only.
+// Back buffer internals: rebuilt, painted and released on the window thread
+// only. The buffer carries the canvas's size: the one place it is kept.
 #pragma once
 
 #include "GraphState.h"
 
+#include <cstdint>
+
 namespace graph::detail {
 
-void RebuildBuffer(HWND window, LPARAM size);
+// A new buffer of width x height holding the old one's top-left pixels, with
+// default attributes. False, with the old buffer kept and nothing left behind,
+// when its device context or bitmap cannot be made.
+bool RebuildBuffer(HWND window, std::int32_t width, std::int32_t height);
 void ReleaseBuffer();
+// Copies the canvas into a device context of the window's client area, as the
+// view shows it; under BufferLock, window thread only.
+void PaintCanvas(HDC target, const RECT& client);
 void PaintBuffer(HWND window);
+// The canvas's size read under the lock; 0 x 0 without a buffer.
+SIZE CanvasSize();
+// The canvas's size, the size the buffer was made at, for a caller that holds
+// BufferLock or runs on the window thread, the one that writes it.
+SIZE HeldCanvasSize();
 
 } // namespace graph::detail

@@ -5,6 +5,7 @@
 // BufferLock is never held here.
 #include "DisplayMode.h"
 
+#include "View.h"
 #include "Window.h"
 
 namespace graph::detail {
@@ -31,10 +32,12 @@ using namespace graph::detail;
 
 bool SetDisplayMode(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel) {
     DEVMODEA request = DisplayModeRequest(width, height, bitsPerPixel);
+    const ModeChange change;
     return ApplyDisplayMode(request, ChangeDisplaySettingsA);
 }
 
 bool RestoreDisplayMode() {
+    const ModeChange change;
     return ChangeDisplaySettingsA(nullptr, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
 }
 
@@ -43,7 +46,7 @@ bool CoverScreen() {
     GraphState.ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     GraphState.ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     const RECT screen{0, 0, GraphState.ScreenWidth, GraphState.ScreenHeight};
-    return PlaceWindow(screen, GraphState.ScreenWidth, GraphState.ScreenHeight);
+    return PlaceAtZoomOne(screen, GraphState.ScreenWidth, GraphState.ScreenHeight);
 }
 
 bool SetFullScreen(bool enable) {
@@ -51,15 +54,17 @@ bool SetFullScreen(bool enable) {
         return RestoreDisplayMode();
     const std::int32_t height = GraphHeight();
     const std::int32_t width = GraphWidth();
-    // Without a window there is no client size to switch to.
+    // Without a window there is no canvas size to switch to.
     if (width <= 0 || height <= 0)
         return false;
+    // A refused mode leaves the window, and any scaled view, as they were.
     if (!SetDisplayMode(width, height, 0))
         return false;
     return CoverScreen();
 }
 
 bool CloseGraph() {
+    SetScaledFullScreen(false);
     SetFullScreen(false);
     if (const HWND window = CurrentWindow())
         ShowWindow(window, SW_HIDE);

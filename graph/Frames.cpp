@@ -1,14 +1,17 @@
 // Frames: a refresh that waits for its paint, and frame pacing.
 //
 // RefreshNow has the window thread paint while the program's thread waits for
-// it. Invalidating and then calling UpdateWindow from the program's thread is
-// not enough: the window thread can pick up the invalidated region by itself
-// in between, so UpdateWindow finds nothing to paint and returns before that
-// paint has copied the buffer, and the next frame's drawing can get in first.
+// it, in the handler of the message it sends: straight into the window's
+// device context, then the client area is validated, so no WM_PAINT follows.
+// Going through InvalidateRect and UpdateWindow costs a paint round trip and
+// the server's work twice; from the program's thread it would not even wait,
+// since the window thread can pick up the invalidated region by itself.
 //
 // WaitFrame sleeps on a high-resolution waitable timer where the system has
 // one; elsewhere it sleeps short and finishes on the performance counter.
 #include "Frames.h"
+
+#include "BackBuffer.h"
 
 #include <limits>
 
@@ -121,10 +124,19 @@ void SleepUntilCount(std::int64_t deadline, HANDLE highResolutionTimer) {
 }
 
 void PaintNow(HWND window) {
-    // On the window's own thread UpdateWindow calls the window procedure
-    // directly, so the paint is over when it returns.
-    InvalidateRect(window, nullptr, FALSE);
-    UpdateWindow(window);
+    RECT client{};
+    const HDC target = GetDC(window);
+    if (!target)
+        return;
+    GetClientRect(window, &client);
+    {
+        BufferGuard guard;
+        PaintCanvas(target, client);
+    }
+    ReleaseDC(window, target);
+    // The whole client area is up to date: a paint pending from Refresh would
+    // only copy the same frame again.
+    ValidateRect(window, nullptr);
 }
 
 } // namespace graph::detail

@@ -31,10 +31,15 @@
 // ReadPixel and ReadPixels, and an empty picture from LoadPicture,
 // DecodePicture and GrabPicture.
 //
+// The canvas is the back buffer: the pixels the program draws on, 640 x 480
+// at start. The view shows it in the window, at zoom 1 pixel for pixel, or
+// scaled: each canvas pixel a solid factor x factor block, centred, with black
+// around it. Scaling changes neither the canvas's size nor its pixels.
+//
 // Colours are 0x00BBGGRR (red in the low byte): Rgb(255, 128, 0) is orange,
 // and each of its values is taken modulo 256, as its parameter type does.
-// Coordinates are client-area pixels, origin top-left, y downward. Angles are
-// radians, counterclockwise.
+// Coordinates are canvas pixels, origin top-left, y downward, also for the
+// mouse. Angles are radians, counterclockwise.
 #pragma once
 
 // Graph's declarations use std::span and char8_t: without them, one message
@@ -59,26 +64,55 @@ constexpr GraphColor Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue
     return GraphColor{red} | GraphColor{green} << 8 | GraphColor{blue} << 16;
 }
 
-// A point in client-area pixels.
+// A point in canvas pixels.
 struct GraphPoint {
     std::int32_t X;
     std::int32_t Y;
 };
 
 // ---------------------------------------------------------------------------
-// Window
+// Window. The canvas keeps its size, pixels and attributes through a minimize
+// and restore, and through a resize that cannot get a buffer of the new size.
+// The process is DPI-aware; on a display scaled 150 % or more the window
+// starts at the zoom nearest the scale that fits the work area (2 at 200 %),
+// and default-font text keeps its 96-DPI size in canvas pixels.
 // ---------------------------------------------------------------------------
 
 // Shows the window and brings it to the front; true if it became foreground.
 bool ShowGraph();
 // Asks for the whole back buffer to be painted into the window; returns at once.
 void Refresh();
-// Current client width in pixels, 0 without a window.
+// Canvas width in pixels, 0 without a buffer (the window gone).
 std::int32_t GraphWidth();
-// Current client height in pixels, 0 without a window.
+// Canvas height in pixels, 0 without a buffer (the window gone).
 std::int32_t GraphHeight();
 // True while the window exists; false once closed (Alt+F4, or from outside), or if it never was.
 bool GraphOpen();
+// Caption on the taskbar and Alt+Tab ("Graph" at start), cut at its first NUL.
+void SetGraphTitle(std::string_view title);
+// The same caption from UTF-8 text, any letters.
+void SetGraphTitle(std::u8string_view title);
+// Hides (false) or shows (true, the default) the pointer over the client area.
+void ShowMouseCursor(bool show);
+
+// ---------------------------------------------------------------------------
+// View. Sizes that the view sets never rebuild the buffer; while the view is
+// scaled, a resize from elsewhere only refits the factor and the centring.
+// ---------------------------------------------------------------------------
+
+// Client area = canvas x factor (1..8), centred in the monitor's work area;
+// false, nothing changed, if it does not fit, in the scaled full screen or with
+// no window. SetZoom(1) always succeeds with a window. Ends the DPI rule.
+bool SetZoom(std::int32_t factor);
+// true: cover the monitor, no mode change, canvas at the largest whole factor
+// (at least 1; a larger canvas shows its top-left part); false: back to the
+// exact window and zoom before. The state in force: true. No window: false.
+bool SetScaledFullScreen(bool enable);
+// The zoom factor in force; 0 with no window.
+std::int32_t GraphZoom();
+// A width x height canvas (1..16384 each) in a window of that client size at
+// zoom 1, centred in the work area; rebuilt as a resize is. False if not made.
+bool SetGraphSize(std::int32_t width, std::int32_t height);
 
 // ---------------------------------------------------------------------------
 // Keyboard. Key presses queue up in order for ReadKey, at most KeyQueueSize;
@@ -170,20 +204,24 @@ inline constexpr std::int32_t KeyF11 = 122;
 inline constexpr std::int32_t KeyF12 = 123;
 
 // ---------------------------------------------------------------------------
-// Mouse. Button presses in the client area queue up in order for ReadClick, at
-// most ClickQueueSize; while the queue is full, later clicks are dropped. While
-// a button is held the window captures the mouse: the position and the release
-// follow the pointer outside the window too, where the position may be
-// negative or beyond the size. The capture, and every held button, end on
-// capture or focus loss. The vertical wheel counts while the window has the
-// focus, in notches of 120 units; finer steps add up to whole notches.
+// Mouse, in canvas pixels: a client position maps to floor((client - offset) /
+// factor) with the view in force when the input arrives. Button presses on the
+// canvas queue up in order for ReadClick, at most ClickQueueSize; while the
+// queue is full, later clicks are dropped, and a press on the black border of a
+// scaled view is never queued. While a button is held the window captures the
+// mouse: the position and the release follow the pointer outside the window
+// too. Over the border or captured, a position may lie outside the canvas,
+// negative included, so (-1, -1) is not only "not seen yet". The capture, and
+// every held button, end on capture or focus loss. The vertical wheel counts
+// while the window has the focus, in notches of 120 units; finer steps add up
+// to whole notches.
 // ---------------------------------------------------------------------------
 
 inline constexpr std::int32_t MouseLeft = 0;
 inline constexpr std::int32_t MouseRight = 1;
 inline constexpr std::int32_t MouseMiddle = 2;
 
-// A button press at X, Y in the client area (0 <= X < GraphWidth(), 0 <= Y <
+// A button press at X, Y on the canvas (0 <= X < GraphWidth(), 0 <= Y <
 // GraphHeight()) with its Button (MouseLeft...); -1, -1, -1 for none.
 struct GraphClick {
     std::int32_t X;
@@ -209,18 +247,20 @@ bool MouseButtonHeld(std::int32_t button);
 std::int32_t MouseWheel();
 
 // ---------------------------------------------------------------------------
-// Display
+// Display. A real mode if the display allows one, else scaled:
+// `SetFullScreen(true) || SetScaledFullScreen(true)`, before choosing
+// attributes, since the first branch rebuilds the buffer.
 // ---------------------------------------------------------------------------
 
 // Switches the display temporarily (bits 0: keep depth); false if refused.
 bool SetDisplayMode(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel);
 // Gives the display back its stored mode.
 bool RestoreDisplayMode();
-// Places the window at 0,0 with the screen's current size.
+// Zoom 1, then the window at 0,0 with the screen's current size (canvas rebuilt).
 bool CoverScreen();
-// true: switch the display to the client size and cover it; false: restore.
+// true: switch the display to the canvas size, then zoom 1 and cover; false: restore.
 bool SetFullScreen(bool enable);
-// Restores the display and hides the window; always true.
+// Leaves the scaled full screen, restores the display and hides the window; always true.
 bool CloseGraph();
 
 // ---------------------------------------------------------------------------

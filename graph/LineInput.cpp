@@ -8,6 +8,7 @@
 #include "LineInput.h"
 
 #include "Keyboard.h"
+#include "Pixels.h"
 #include "Window.h"
 
 #include <algorithm>
@@ -155,10 +156,8 @@ class LineEcho {
             if (!GetTextMetricsW(buffer, &metrics))
                 return;
             height_ = metrics.tmHeight;
-            BITMAP bitmap{};
-            if (!GetObjectW(GetCurrentObject(buffer, OBJ_BITMAP), sizeof(bitmap), &bitmap))
-                return;
-            band_ = LineBand(x, y, height_, bitmap.bmWidth, bitmap.bmHeight);
+            const SIZE canvas = BufferSize(buffer);
+            band_ = LineBand(x, y, height_, canvas.cx, canvas.cy);
         });
         if (band_) {
             saved_.resize(static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()));

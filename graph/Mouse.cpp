@@ -1,13 +1,17 @@
 // Mouse: hands button presses and pointer positions from the window thread to
 // the program.
 //
-// A press inside the client area is queued for ReadClick. While any button is
-// down the window has the mouse captured, so the release and the pointer's
-// moves still arrive after the pointer has left the window. Losing the capture
+// Positions are canvas pixels, mapped through the view in force when the
+// message arrives. A press on the canvas is queued for ReadClick; one on the
+// border around a scaled canvas is not. While any button is down the window
+// has the mouse captured, so the release and the pointer's moves still arrive
+// after the pointer has left the window. Losing the capture
 // or the focus counts as releasing every button. The capture calls send
 // messages, so they are made with no lock held.
 #include "Mouse.h"
 
+#include "BackBuffer.h"
+#include "View.h"
 #include "Window.h"
 
 // Constant-initialised: the window thread starts before the dynamic
@@ -26,6 +30,12 @@ bool InClientArea(HWND window, GraphPoint point) {
     RECT client{};
     return GetClientRect(window, &client) && point.X >= client.left && point.X < client.right &&
            point.Y >= client.top && point.Y < client.bottom;
+}
+
+// The black border of a scaled view is no part of the canvas.
+bool InCanvas(GraphPoint point) {
+    const SIZE canvas = HeldCanvasSize();
+    return point.X >= 0 && point.X < canvas.cx && point.Y >= 0 && point.Y < canvas.cy;
 }
 
 void ReleaseAllButtons() {
@@ -61,7 +71,7 @@ GraphPoint PointOfMessage(LPARAM lParam) {
 }
 
 void MouseMove(LPARAM lParam) {
-    const GraphPoint point = PointOfMessage(lParam);
+    const GraphPoint point = ToCanvas(CurrentView(), PointOfMessage(lParam));
     ExclusiveLock guard(MouseState.Lock);
     MouseState.Position = point;
 }
@@ -75,7 +85,8 @@ void MouseWheelTurned(WPARAM wParam) {
 void MouseButton(HWND window, UINT message, LPARAM lParam) {
     const std::int32_t button = ButtonOfMessage(message);
     const bool press = IsButtonPress(message);
-    const GraphPoint point = PointOfMessage(lParam);
+    const GraphPoint client = PointOfMessage(lParam);
+    const GraphPoint point = ToCanvas(CurrentView(), client);
     bool anyHeld = false;
     {
         ExclusiveLock guard(MouseState.Lock);
@@ -84,7 +95,7 @@ void MouseButton(HWND window, UINT message, LPARAM lParam) {
         anyHeld = MouseState.Held.Any();
     }
     // Captured, a press may come from outside the client area: no click then.
-    if (press && InClientArea(window, point))
+    if (press && InClientArea(window, client) && InCanvas(point))
         MouseState.Clicks.Put(GraphClick{point.X, point.Y, button});
     const bool captured = GetCapture() == window;
     if (anyHeld && !captured)

@@ -14,6 +14,8 @@
 // the window ends.
 #include "Pixels.h"
 
+#include "BackBuffer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -187,10 +189,8 @@ void ReleasePixelStaging() {
     PixelState.ReadHeight = 0;
 }
 
-SIZE BufferSize(HDC buffer) {
-    BITMAP bitmap{};
-    GetObjectA(GetCurrentObject(buffer, OBJ_BITMAP), sizeof(bitmap), &bitmap);
-    return SIZE{bitmap.bmWidth, bitmap.bmHeight};
+SIZE BufferSize(HDC) {
+    return HeldCanvasSize();
 }
 
 bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride) {

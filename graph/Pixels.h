@@ -57,7 +57,7 @@ extern TPixelState PixelState;
 // Frees the staging memory and the read section (back buffer source, with the buffer).
 void ReleasePixelStaging();
 
-// The buffer's size in pixels.
+// The canvas's size in pixels, which its bitmap has; under the buffer lock.
 SIZE BufferSize(HDC buffer);
 // Reads the clip's rectangle, which lies in the buffer, into the block pixels
 // (stride pixels a row), from pixel clip.First on; false if the platform refused.

@@ -1,10 +1,17 @@
 // Window: the operations the program calls on the window itself (showing it,
-// asking for a paint, its size) and the placement rule that centres it.
+// asking for a paint, the canvas's size, its title and pointer) and the
+// placement rule that centres it.
 //
 // Runs on the program's thread, except that the window thread places the window
 // once at start. Placing and showing send messages to the window, so BufferLock
 // is never held here.
 #include "Window.h"
+
+#include "BackBuffer.h"
+#include "Text.h"
+#include "View.h"
+
+#include <string>
 
 namespace graph::detail {
 
@@ -38,28 +45,16 @@ bool WindowShown() {
     return window && IsWindowVisible(window);
 }
 
-namespace {
-std::optional<RECT> ClientRect() {
-    RECT client{};
-    const HWND window = CurrentWindow();
-    if (!window || !GetClientRect(window, &client))
-        return std::nullopt;
-    return client;
-}
-} // namespace
-
 } // namespace graph::detail
 
 using namespace graph::detail;
 
 std::int32_t GraphWidth() {
-    const std::optional<RECT> client = ClientRect();
-    return client ? client->right - client->left : 0;
+    return CanvasSize().cx;
 }
 
 std::int32_t GraphHeight() {
-    const std::optional<RECT> client = ClientRect();
-    return client ? client->bottom - client->top : 0;
+    return CanvasSize().cy;
 }
 
 bool ShowGraph() {
@@ -82,4 +77,26 @@ bool GraphOpen() {
     const HWND window = CurrentWindow();
     return window && IsWindow(window) && GraphState.ThreadHandle &&
            WaitForSingleObject(GraphState.ThreadHandle, 0) == WAIT_TIMEOUT;
+}
+
+void SetGraphTitle(std::string_view title) {
+    const HWND window = CurrentWindow();
+    if (!window)
+        return;
+    const std::string caption(title.substr(0, title.find('\0')));
+    SetWindowTextA(window, caption.c_str());
+}
+
+void SetGraphTitle(std::u8string_view title) {
+    const HWND window = CurrentWindow();
+    if (!window)
+        return;
+    const std::string_view bytes(reinterpret_cast<const char*>(title.data()), title.size());
+    if (const std::optional<WideText> caption = ToWide(CP_UTF8, 0, bytes))
+        SetWindowTextW(window, caption->Chars.get());
+}
+
+void ShowMouseCursor(bool show) {
+    // The window thread owns the pointer's shape while it is over the window.
+    SetCursorHidden(CurrentWindow(), !show);
 }

@@ -8,12 +8,18 @@
 #include "WindowThread.h"
 
 #include "BackBuffer.h"
+#include "Dpi.h"
 #include "Frames.h"
 #include "Keyboard.h"
 #include "Mouse.h"
+#include "View.h"
 #include "Window.h"
 
 #include <cstdint>
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 namespace graph::detail {
 
@@ -55,6 +61,8 @@ ATOM RegisterGraphClass(HINSTANCE instance) {
 } // namespace
 
 bool GraphStart() {
+    // Unaware, the process would be handed scaled-down sizes and stretched.
+    DeclareDpiAware();
     HANDLE* const events[] = {&GraphState.ReadyEvent, &GraphState.KeyEvent, &KeyQueueEvent(),
                               &CharQueueEvent(), &ClickQueueEvent()};
     // Without a window thread nothing could ever signal the events: every
@@ -129,8 +137,10 @@ DWORD WINAPI GraphThreadProc(LPVOID) {
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GraphWindowProc));
     // Placing the window here, on its own thread, handles the size message
     // before ReadyEvent: the buffer is complete when main starts.
-    if (window)
+    if (window) {
         PlaceWindow(GraphState.WorkArea, StartWidth, StartHeight);
+        ApplyStartZoom(window);
+    }
     SetEvent(GraphState.ReadyEvent);
     if (!window)
         return 0;
@@ -168,7 +178,20 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         PostQuitMessage(0);
         return 0;
     case WM_SIZE:
-        RebuildBuffer(window, lParam);
+        ViewSizeMessage(window, wParam, lParam);
+        return 0;
+    case GraphViewMessage:
+        ViewRefit(window, wParam != 0);
+        return 0;
+    case WM_DPICHANGED:
+        ViewDpiChanged(window, HIWORD(wParam));
+        return 0;
+    case WM_SETCURSOR:
+        if (reinterpret_cast<HWND>(wParam) == window && ViewSetCursor(lParam))
+            return TRUE;
+        return DefaultHandling(window, message, wParam, lParam);
+    case GraphCursorMessage:
+        ViewCursorChanged(window);
         return 0;
     case WM_PAINT:
         PaintBuffer(window);

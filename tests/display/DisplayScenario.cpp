@@ -69,14 +69,56 @@ void InDesktop() {
     Check(WindowIs(screen), "CloseGraph leaves the window where it was");
 }
 
+// Each mode change, with the pointer over the shown window, must return
+// within ChangeLimitMs.
+constexpr int PointerRounds = 20;
+constexpr ULONGLONG ChangeLimitMs = 5000;
+
+void PointerOverWindow() {
+    ShowGraph();
+    RECT window{};
+    GetWindowRect(GraphState.WindowHandle, &window);
+    SetCursorPos((window.left + window.right) / 2, (window.top + window.bottom) / 2);
+}
+
+// The mode change, timed; false when it did not return true within the limit.
+bool TimedChange(bool (*change)(), const char* what, int round) {
+    std::printf("round %d: %s\n", round, what);
+    std::fflush(stdout);
+    const ULONGLONG start = GetTickCount64();
+    const bool changed = change();
+    const ULONGLONG took = GetTickCount64() - start;
+    char text[160];
+    std::snprintf(text, sizeof text, "round %d: %s returns true within 5 s (%llu ms)", round, what,
+                  took);
+    Check(changed && took <= ChangeLimitMs, text);
+    return changed;
+}
+
+void PointerOver() {
+    for (int round = 0; round < PointerRounds; ++round) {
+        PointerOverWindow();
+        TimedChange([] { return SetFullScreen(true); }, "SetFullScreen(true)", round);
+        PointerOverWindow();
+        TimedChange([] { return SetFullScreen(false); }, "SetFullScreen(false)", round);
+        PointerOverWindow();
+        TimedChange([] { return SetDisplayMode(800, 600, 0); }, "SetDisplayMode(800, 600, 0)",
+                    round);
+        TimedChange(RestoreDisplayMode, "RestoreDisplayMode()", round);
+        SetGraphSize(640, 480);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
     if (std::strcmp(mode, "desktop") == 0)
         InDesktop();
+    else if (std::strcmp(mode, "pointer") == 0)
+        PointerOver();
     else
-        Check(false, "the mode is desktop");
+        Check(false, "the mode is desktop or pointer");
     std::printf(failures == 0 ? "display scenario: ok\n" : "display scenario: failed\n");
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;

@@ -135,6 +135,37 @@ TEST_F(LibraryCalls, RefusedModeLeavesWindowAlone) {
     EXPECT_EQ(GraphHeight(), 480);
 }
 
+// At zoom 2 the mode asked for is the canvas's size, not the client area's.
+TEST_F(LibraryCalls, AGrantedModeReturnsTheViewToZoom1) {
+    ASSERT_TRUE(SetZoom(2));
+    ASSERT_TRUE(SetFullScreen(true));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].width, 640u);
+    EXPECT_EQ(calls[0].height, 480u);
+    EXPECT_EQ(GraphZoom(), 1);
+    EXPECT_EQ(GraphWidth(), GetSystemMetrics(SM_CXSCREEN));
+}
+
+TEST_F(LibraryCalls, ARefusedModeLeavesTheZoomedView) {
+    ASSERT_TRUE(SetZoom(2));
+    const RECT zoomed = WindowRect();
+    trialAnswer = DISP_CHANGE_BADMODE;
+    EXPECT_FALSE(SetFullScreen(true));
+    EXPECT_EQ(GraphZoom(), 2);
+    EXPECT_TRUE(SameRect(WindowRect(), zoomed));
+    EXPECT_EQ(GraphWidth(), 640);
+}
+
+TEST_F(LibraryCalls, ARefusedModeLeavesTheScaledFullScreen) {
+    ASSERT_TRUE(SetScaledFullScreen(true));
+    const RECT covering = WindowRect();
+    trialAnswer = DISP_CHANGE_BADMODE;
+    EXPECT_FALSE(SetFullScreen(true));
+    EXPECT_TRUE(SetScaledFullScreen(true)) << "the idiom's second branch finds it in force";
+    EXPECT_TRUE(SameRect(WindowRect(), covering));
+    EXPECT_EQ(GraphZoom(), 2);
+}
+
 TEST_F(LibraryCalls, NoWindowMeansNoDisplayChange) {
     SendMessageA(GraphState.WindowHandle, WM_CLOSE, 0, 0);
     ASSERT_EQ(GraphWidth(), 0);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# display.sh desktop SCENARIO.exe: display-mode behaviour in a 1920 x 1080
-# virtual desktop, a setting a single Wine process cannot make itself.
+# display.sh desktop|pointer SCENARIO.exe: display-mode behaviour in a 1920 x
+# 1080 virtual desktop, a setting a single Wine process cannot make itself;
+# pointer: every change with the pointer over the shown window, timed.
 set -Eeuo pipefail
 # shellcheck source=scripts/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
@@ -17,8 +18,8 @@ export WINEPREFIX="$prefix"
 trap 'wineserver -k 2>/dev/null; rm -rf "$prefix" "$log" "$errors"' EXIT
 
 case $mode in
-desktop)
-    timeout 60 wine explorer "/desktop=graphdisplay$$,1920x1080" "$(winpath "$scenario")" desktop \
+desktop | pointer)
+    timeout 60 wine explorer "/desktop=graphdisplay$$,1920x1080" "$(winpath "$scenario")" "$mode" \
         >"$log" 2>"$errors" || true
     cat "$log"
     grep -qx "display scenario: ok" <(tr -d '\r' <"$log") ||

@@ -52,14 +52,15 @@ struct Sampled {
 // the reads changes the top colour, and such a sample is dropped.
 class Sampler {
   public:
-    Sampler()
-        : thread_([this] {
+    // zoom: the view's factor, so the points read are the same canvas pixels.
+    explicit Sampler(int zoom)
+        : thread_([this, zoom] {
               const HWND window = GraphState.WindowHandle;
               const HDC dc = GetDC(window);
               while (!stop_.load()) {
-                  const COLORREF top = GetPixel(dc, Width / 2, 10);
-                  const COLORREF bottom = GetPixel(dc, Width / 2, Height - 5);
-                  const COLORREF again = GetPixel(dc, Width / 2, 10);
+                  const COLORREF top = GetPixel(dc, Width / 2 * zoom, 10 * zoom);
+                  const COLORREF bottom = GetPixel(dc, Width / 2 * zoom, (Height - 5) * zoom);
+                  const COLORREF again = GetPixel(dc, Width / 2 * zoom, 10 * zoom);
                   if (top != again || !IsAFrame(top))
                       continue;
                   ++samples_;
@@ -100,6 +101,7 @@ struct RefreshCase {
     const char* name;
     void (*refresh)();
     bool showsMixedFrames;
+    int zoom;
 };
 
 void PrintTo(const RefreshCase& c, std::ostream* out) {
@@ -110,12 +112,13 @@ class Frames : public ::testing::TestWithParam<RefreshCase> {};
 
 TEST_P(Frames, DrawnWithoutPause) {
     const RefreshCase& c = GetParam();
+    ASSERT_TRUE(SetZoom(c.zoom));
     ASSERT_TRUE(ShowGraph());
     std::vector<GraphColor> strip(Width * (Height / 2 / Strips));
     // A first whole frame, so the sampler never meets the white start.
     DrawFrame(0, strip);
     RefreshNow();
-    Sampler sampler;
+    Sampler sampler(c.zoom);
     std::uint32_t frame = 1;
     const ULONGLONG start = GetTickCount64();
     while ((sampler.samples() < SamplesWanted || frame < FramesWanted) &&
@@ -134,8 +137,10 @@ TEST_P(Frames, DrawnWithoutPause) {
 }
 
 const RefreshCase refreshCases[] = {
-    {"RefreshNowShowsOnlyWholeFrames", RefreshNow, false},
-    {"RefreshShowsHalfDrawnFrames", Refresh, true},
+    {"RefreshNowShowsOnlyWholeFrames", RefreshNow, false, 1},
+    {"RefreshShowsHalfDrawnFrames", Refresh, true, 1},
+    {"RefreshNowShowsOnlyWholeFramesAtZoom2", RefreshNow, false, 2},
+    {"RefreshShowsHalfDrawnFramesAtZoom2", Refresh, true, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Frames, ::testing::ValuesIn(refreshCases),

@@ -14,10 +14,15 @@
 
 namespace {
 
+using graphtest::AtPosition;
 using graphtest::Becomes;
+using graphtest::Button;
 using graphtest::Flag;
 using graphtest::LastKeyWas;
+using graphtest::MoveTo;
 using graphtest::Outside;
+using graphtest::PointAt;
+using graphtest::Send;
 
 INPUT Key(WORD virtualKey, bool down) {
     return graphtest::KeyInput(virtualKey, down);
@@ -34,51 +39,6 @@ std::optional<GraphClick> NextClick(DWORD timeoutMs = 5000) {
     if (!Becomes(MouseClicked, timeoutMs))
         return std::nullopt;
     return ReadClick();
-}
-
-// The pointer to a point given in client coordinates. Absolute positions are
-// in 1/65536 of the screen: rounding up lands on the pixel itself.
-INPUT MoveTo(std::int32_t x, std::int32_t y) {
-    POINT screen{x, y};
-    ClientToScreen(GraphState.WindowHandle, &screen);
-    const std::int64_t width = GetSystemMetrics(SM_CXSCREEN);
-    const std::int64_t height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>((screen.x * 65536 + width - 1) / width);
-    input.mi.dy = static_cast<LONG>((screen.y * 65536 + height - 1) / height);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return input;
-}
-
-INPUT Button(std::int32_t button, bool down) {
-    static constexpr DWORD flags[][2] = {{MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN},
-                                         {MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_RIGHTDOWN},
-                                         {MOUSEEVENTF_MIDDLEUP, MOUSEEVENTF_MIDDLEDOWN}};
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags[button][down ? 1 : 0];
-    return input;
-}
-
-// All in one call: a burst with no pause between the events.
-::testing::AssertionResult Send(std::vector<INPUT> inputs) {
-    const UINT sent =
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), static_cast<int>(sizeof(INPUT)));
-    if (sent == inputs.size())
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the platform took " << sent << " of " << inputs.size();
-}
-
-bool AtPosition(std::int32_t x, std::int32_t y) {
-    const GraphPoint position = MousePosition();
-    return position.X == x && position.Y == y;
-}
-
-// Moves the pointer and waits until the window has seen it arrive: Wine can
-// give a press injected right behind an absolute move the old position.
-bool PointAt(std::int32_t x, std::int32_t y) {
-    return Send({MoveTo(x, y)}) && Becomes([x, y] { return AtPosition(x, y); });
 }
 
 HWND CaptureWindow() {

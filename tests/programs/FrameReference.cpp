@@ -3,6 +3,7 @@
 // and saves it as a 24-bit BMP file.
 //   frame_reference ball RADIUS OUT.bmp   one ball of bounce in its 2R x 2R box
 //   frame_reference mandelbrot OUT.bmp    mandelbrot's 640 x 480 frame, SetPixel by pixel
+//   frame_reference pixelart OUT.bmp      pixelart's 640 x 480 canvas, SetPixel by pixel
 #include <windows.h>
 
 #include <cstdint>
@@ -50,6 +51,36 @@ void Mandelbrot(HDC dc, int width, int height) {
     }
 }
 
+// pixelart's scene, as the example computes it.
+COLORREF Scene(int x, int y) {
+    const int ax = x / 4, ay = y / 4;
+    const int sunX = ax - 120, sunY = ay - 24;
+    if (sunX * sunX + sunY * sunY < 100)
+        return 0x40E0FF;
+    const int farHills = 70 + (ax * 7 % 23) / 4 + (ax / 16 % 2) * 4;
+    const int nearHills = 88 + (ax * 13 % 17) / 5 - (ax / 20 % 3) * 2;
+    if (ax >= 40 && ax < 60 && ay >= nearHills - 22 && ay < nearHills - 6) {
+        if (ax >= 48 && ax < 53 && ay >= nearHills - 13)
+            return 0x204080;
+        return 0x3050C0;
+    }
+    if (ay >= nearHills - 30 + (ax < 50 ? 50 - ax : ax - 50) && ay < nearHills - 22 && ax >= 38 &&
+        ax < 62)
+        return 0x2020A0;
+    if (ay >= nearHills)
+        return (ax + ay) % 9 == 0 ? 0x208040 : (ax / 2 == 25 ? 0x4080B0 : 0x30A050);
+    if (ay >= farHills)
+        return 0x508060;
+    return static_cast<COLORREF>(0xC08040 + (ay / 8) * 0x040300);
+}
+
+void PixelArt(HDC dc, int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            SetPixel(dc, x, y, Scene(x, y));
+    }
+}
+
 void OneBall(HDC dc, int radius) {
     const HBRUSH background = CreateSolidBrush(Background);
     const RECT all{0, 0, 2 * radius, 2 * radius};
@@ -94,8 +125,10 @@ bool SaveBmp(HDC dc, HBITMAP bitmap, int width, int height, const char* path) {
 int main(int argc, char** argv) {
     const bool ball = argc == 4 && std::strcmp(argv[1], "ball") == 0;
     const bool mandelbrot = argc == 3 && std::strcmp(argv[1], "mandelbrot") == 0;
-    if (!ball && !mandelbrot) {
-        std::fprintf(stderr, "usage: frame_reference ball RADIUS OUT.bmp | mandelbrot OUT.bmp\n");
+    const bool pixelArt = argc == 3 && std::strcmp(argv[1], "pixelart") == 0;
+    if (!ball && !mandelbrot && !pixelArt) {
+        std::fprintf(stderr, "usage: frame_reference ball RADIUS OUT.bmp | mandelbrot OUT.bmp | "
+                             "pixelart OUT.bmp\n");
         return 2;
     }
     const int radius = ball ? std::atoi(argv[2]) : 0;
@@ -109,8 +142,10 @@ int main(int argc, char** argv) {
     const HGDIOBJ placeholder = SelectObject(dc, bitmap);
     if (ball)
         OneBall(dc, radius);
-    else
+    else if (mandelbrot)
         Mandelbrot(dc, width, height);
+    else
+        PixelArt(dc, width, height);
     SelectObject(dc, placeholder);
     const char* out = argv[argc - 1];
     const bool saved = SaveBmp(dc, bitmap, width, height, out);

@@ -3,6 +3,7 @@
 # run's X display, each checked by screenshots.
 #   animation.sh bounce     BOUNCE.exe FRAME_REFERENCE.exe POST_CLOSE.exe
 #   animation.sh mandelbrot MANDELBROT.exe FRAME_REFERENCE.exe
+#   animation.sh pixelart   PIXELART.exe FRAME_REFERENCE.exe
 #   animation.sh sprites    SPRITES.exe SPRITE_CHECK.exe SPRITE_PICTURES.exe
 set -Eeuo pipefail
 # shellcheck source=scripts/lib.sh
@@ -74,6 +75,24 @@ mandelbrot)
     start_program
     expect_picture "pid:$pid" "$work/reference.bmp" "$work/$name.png" 15
     end_with_key "$pid" "$window" shift 0 "$name after Shift"
+    ;;
+pixelart)
+    # Zoom 3 would need 1440 rows: zoom 2 here, every canvas pixel a 2 x 2 block.
+    reference pixelart "$(winpath "$work")\\art.bmp"
+    convert "$work/art.bmp" -scale 200% "$work/zoom2.png"
+    convert "$work/zoom2.png" -background black -gravity center -extent 1920x1080 \
+        "$work/full.png"
+    start_program
+    read -r width height _ < <(geometry "$window")
+    [[ "$width x $height" == "1280 x 960" ]] || fail "$name's window is $width x $height"
+    expect_picture "pid:$pid" "$work/zoom2.png" "$work/zoom2-shot.png" 15
+    focus "$window"
+    xdotool key F11
+    expect_picture "pid:$pid" "$work/full.png" "$work/full-shot.png" 15
+    focus "$(graph_window "$pid")"
+    xdotool key F11
+    expect_picture "pid:$pid" "$work/zoom2.png" "$work/back-shot.png" 15
+    end_with_key "$pid" "$(graph_window "$pid")" Escape 0 "$name after Esc"
     ;;
 sprites)
     sprite_check=$3 sprite_pictures=$4

@@ -6,11 +6,14 @@
 // Arguments: the number of resizes (default 10000), then "wait" to call
 // WaitForKey as soon as the close is posted, or "draw" (default) to go on
 // drawing until the window thread has ended, through the buffer's release.
+// "view" instead draws pixels through that many zoom changes and scaled
+// full-screen toggles, then checks that every pixel drawn is still there.
 #include "GraphState.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace graph::detail;
 
@@ -50,6 +53,53 @@ void DrawFrame(int i) {
     Refresh();
 }
 
+// A colour and a place of its own for each step.
+GraphColor StepColour(int i) {
+    return static_cast<GraphColor>((i * 2654435761u) & 0xFFFFFF);
+}
+
+GraphPoint StepPoint(int i) {
+    return GraphPoint{i * 7 % 640, i * 13 / 640 % 480};
+}
+
+int DrawThroughViewChanges() {
+    constexpr int PixelsPerStep = 50;
+    for (int step = 0; step < resizes; ++step) {
+        for (int k = 0; k < PixelsPerStep; ++k) {
+            const int i = step * PixelsPerStep + k;
+            DrawPixel(StepPoint(i).X, StepPoint(i).Y, StepColour(i));
+        }
+        Refresh();
+        switch (step % 4) {
+        case 0:
+            SetZoom(2);
+            break;
+        case 1:
+            SetScaledFullScreen(true);
+            break;
+        case 2:
+            SetScaledFullScreen(false);
+            break;
+        default:
+            SetZoom(1);
+            break;
+        }
+    }
+    if (GraphWidth() != 640 || GraphHeight() != 480)
+        return 7;
+    // A later pixel may have landed on an earlier one's place: the last wins.
+    std::vector<GraphColor> expected(640 * 480, GraphNoColor);
+    for (int i = 0; i < resizes * PixelsPerStep; ++i)
+        expected[static_cast<std::size_t>(StepPoint(i).Y) * 640 + StepPoint(i).X] = StepColour(i);
+    std::vector<GraphColor> actual(expected.size());
+    ReadPixels(0, 0, 640, actual);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] != GraphNoColor && actual[i] != expected[i])
+            return 8;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +110,8 @@ int main(int argc, char** argv) {
         return 2;
     // Shown without taking the focus; drawing is what is under stress here.
     ShowWindow(GraphState.WindowHandle, SW_SHOWNA);
+    if (argc > 2 && std::strcmp(argv[2], "view") == 0)
+        return DrawThroughViewChanges();
     const HANDLE resizer = CreateThread(nullptr, 0, Resizer, nullptr, 0, nullptr);
     if (!resizer)
         return 3;

@@ -31,4 +31,15 @@ TEST(Stress, DrawingWhileResizingAndClosingEndsCleanly) {
     }
 }
 
+TEST(Stress, DrawingThroughViewChangesLosesNoPixel) {
+    std::string command = graphtest::BesideExecutable("robustness_stress_scenario.exe");
+    command.insert(0, 1, '"');
+    command.append("\" 200 view");
+    const graphtest::ProcessResult result = graphtest::RunProcess(command, 60000);
+    ASSERT_TRUE(result.started) << command;
+    ASSERT_FALSE(result.timedOut) << "hung: " << command;
+    // 7: the canvas changed size; 8: a pixel was lost.
+    EXPECT_EQ(result.exitCode, 0u) << command;
+}
+
 } // namespace

@@ -1,9 +1,9 @@
-// Real keys for the tests, delivered by the platform to the foreground window
-// as typed keys are, and what the window thread made of them; and a second
-// thread that acts on the window from outside while the main thread makes the
-// library's calls. Shared by the shown-window and input tests and the console
-// scenario; header-only, so a scenario can use it without the test support
-// library.
+// Real keys and mouse input for the tests, delivered by the platform to the
+// foreground window as typed keys are, and what the window thread made of
+// them; and a second thread that acts on the window from outside while the
+// main thread makes the library's calls. Shared by the shown-window and input
+// tests and the console scenario; header-only, so a scenario can use it
+// without the test support library.
 #pragma once
 
 #include "GraphState.h"
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace graph::detail;
 
@@ -175,6 +176,50 @@ inline std::string FocusReport() {
                   static_cast<void*>(GetForegroundWindow()), static_cast<void*>(info.hwndActive),
                   static_cast<void*>(info.hwndFocus));
     return text;
+}
+
+// The pointer to a point given in client coordinates. Absolute positions are
+// in 1/65536 of the screen: rounding up lands on the pixel itself.
+inline INPUT MoveTo(std::int32_t x, std::int32_t y) {
+    POINT screen{x, y};
+    ClientToScreen(GraphState.WindowHandle, &screen);
+    const std::int64_t width = GetSystemMetrics(SM_CXSCREEN);
+    const std::int64_t height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>((screen.x * 65536 + width - 1) / width);
+    input.mi.dy = static_cast<LONG>((screen.y * 65536 + height - 1) / height);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+inline INPUT Button(std::int32_t button, bool down) {
+    static constexpr DWORD flags[][2] = {{MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN},
+                                         {MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_RIGHTDOWN},
+                                         {MOUSEEVENTF_MIDDLEUP, MOUSEEVENTF_MIDDLEDOWN}};
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags[button][down ? 1 : 0];
+    return input;
+}
+
+// All in one call: a burst with no pause between the events; true when the platform took all.
+inline bool Send(std::vector<INPUT> inputs) {
+    const UINT sent =
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), static_cast<int>(sizeof(INPUT)));
+    return sent == inputs.size();
+}
+
+// Whether the window's last pointer position is (x, y).
+inline bool AtPosition(std::int32_t x, std::int32_t y) {
+    const GraphPoint position = MousePosition();
+    return position.X == x && position.Y == y;
+}
+
+// Moves the pointer and waits until the window has seen it arrive: Wine can
+// give a press injected right behind an absolute move the old position.
+inline bool PointAt(std::int32_t x, std::int32_t y) {
+    return Send({MoveTo(x, y)}) && Becomes([x, y] { return AtPosition(x, y); });
 }
 
 } // namespace graphtest
