@@ -21,21 +21,26 @@
 namespace graph::detail {
 namespace {
 
-// A blended picture pixel in the DIB's order.
-std::uint32_t BlendToDib(GraphColor source, GraphColor under) {
-    return __builtin_bswap32(BlendPixel(source, under)) >> 8;
+// Swaps red and blue, clearing the high byte: colours to DIB pixels and back.
+constexpr std::uint32_t SwapToDib(std::uint32_t pixel) {
+    return __builtin_bswap32(pixel) >> 8;
+}
+
+// A picture pixel blended over a DIB pixel, in the DIB's order.
+std::uint32_t BlendToDib(GraphColor source, std::uint32_t under) {
+    return SwapToDib(BlendPixel(source, SwapToDib(under)));
 }
 
 bool CopyRowPlain(const GraphColor* source, std::uint32_t* out, std::size_t count) {
     GraphColor seen = 0;
     for (std::size_t i = 0; i < count; ++i) {
         seen |= source[i];
-        out[i] = __builtin_bswap32(source[i]) >> 8;
+        out[i] = SwapToDib(source[i]);
     }
     return (seen >> 24) == 0;
 }
 
-void BlendRowPlain(const GraphColor* source, const GraphColor* under, std::uint32_t* out,
+void BlendRowPlain(const GraphColor* source, const std::uint32_t* under, std::uint32_t* out,
                    std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         out[i] = BlendToDib(source[i], under[i]);
@@ -96,21 +101,23 @@ __attribute__((target("avx2"))) bool CopyRowAvx2(const GraphColor* source, std::
 
 // Two pixels of 16-bit channels: v = s * (255 - t) + d * t stays below 2^16,
 // and ((v + 128) * 257) >> 16 equals (v + 127) / 255 for every such v. The
-// red and blue lanes then change places for the DIB.
-__attribute__((target("sse2"), always_inline)) inline __m128i BlendHalf(__m128i source,
+// source's red and blue lanes change places first, to meet the DIB's under.
+__attribute__((target("sse2"), always_inline)) inline __m128i BlendHalf(__m128i picture,
                                                                         __m128i under) {
+    constexpr int swapRedBlue = _MM_SHUFFLE(3, 0, 1, 2);
+    const __m128i source =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(picture, swapRedBlue), swapRedBlue);
     const __m128i t = _mm_shufflehi_epi16(_mm_shufflelo_epi16(source, 0xFF), 0xFF);
     const __m128i opacity = _mm_sub_epi16(_mm_set1_epi16(255), t);
     const __m128i v =
         _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(source, opacity), _mm_mullo_epi16(under, t)),
                       _mm_set1_epi16(128));
-    const __m128i blended = _mm_mulhi_epu16(v, _mm_set1_epi16(257));
-    constexpr int swapRedBlue = _MM_SHUFFLE(3, 0, 1, 2);
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(blended, swapRedBlue), swapRedBlue);
+    return _mm_mulhi_epu16(v, _mm_set1_epi16(257));
 }
 
-__attribute__((target("sse2"))) void BlendRowSse2(const GraphColor* source, const GraphColor* under,
-                                                  std::uint32_t* out, std::size_t count) {
+__attribute__((target("sse2"))) void BlendRowSse2(const GraphColor* source,
+                                                  const std::uint32_t* under, std::uint32_t* out,
+                                                  std::size_t count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     std::size_t i = 0;
@@ -133,11 +140,12 @@ BlendEight(__m256i source, __m256i under, __m256i t, __m256i opacity) {
     return _mm256_mulhi_epu16(v, _mm256_set1_epi16(257));
 }
 
-// Eight pixels at a time: the red and blue bytes of both pixels change places
-// first, and each pixel's t and 255 - t are spread over its colour bytes with
-// 0 in the high one, which makes the high byte of the result 0.
-__attribute__((target("avx2"))) void BlendRowAvx2(const GraphColor* source, const GraphColor* under,
-                                                  std::uint32_t* out, std::size_t count) {
+// Eight pixels at a time: the picture's red and blue bytes change places first,
+// to meet the DIB's under, and each pixel's t and 255 - t are spread over its
+// colour bytes with 0 in the high one, which makes the high byte of the result 0.
+__attribute__((target("avx2"))) void BlendRowAvx2(const GraphColor* source,
+                                                  const std::uint32_t* under, std::uint32_t* out,
+                                                  std::size_t count) {
     const __m256i swapRedBlue =
         _mm256_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1, 2, 1, 0, -1, 6, 5,
                          4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
@@ -153,14 +161,13 @@ __attribute__((target("avx2"))) void BlendRowAvx2(const GraphColor* source, cons
         const __m256i t = _mm256_shuffle_epi8(s, spreadT);
         const __m256i opacity = _mm256_xor_si256(t, colourBytes);
         const __m256i sw = _mm256_shuffle_epi8(s, swapRedBlue);
-        const __m256i dw = _mm256_shuffle_epi8(d, swapRedBlue);
         // Unpacking and packing stay within each half of the register, so
         // the pixels keep their order.
         const __m256i low =
-            BlendEight(_mm256_unpacklo_epi8(sw, zero), _mm256_unpacklo_epi8(dw, zero),
+            BlendEight(_mm256_unpacklo_epi8(sw, zero), _mm256_unpacklo_epi8(d, zero),
                        _mm256_unpacklo_epi8(t, zero), _mm256_unpacklo_epi8(opacity, zero));
         const __m256i high =
-            BlendEight(_mm256_unpackhi_epi8(sw, zero), _mm256_unpackhi_epi8(dw, zero),
+            BlendEight(_mm256_unpackhi_epi8(sw, zero), _mm256_unpackhi_epi8(d, zero),
                        _mm256_unpackhi_epi8(t, zero), _mm256_unpackhi_epi8(opacity, zero));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
     }
@@ -213,10 +220,14 @@ void Draw(std::int32_t x, std::int32_t y, const GraphPicture& picture, std::int3
         for (std::size_t row = 0; row < rows && opaque; ++row)
             opaque = Rows.Copy(first + row * stride, dib.data() + row * inside, inside);
         if (!opaque) {
-            if (!ReadBufferBlock(buffer, block, dib.data(), inside))
+            // Blended straight from the buffer's own pixels, in the DIB's
+            // order: no pass to convert them first.
+            std::size_t underStride = 0;
+            const std::uint32_t* under = ReadBufferDib(buffer, block, underStride);
+            if (!under)
                 return;
             for (std::size_t row = 0; row < rows; ++row)
-                Rows.Blend(first + row * stride, dib.data() + row * inside,
+                Rows.Blend(first + row * stride, under + row * underStride,
                            dib.data() + row * inside, inside);
         }
         WriteBufferDib(buffer, block, dib.data());

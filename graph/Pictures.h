@@ -47,11 +47,11 @@ constexpr GraphColor BlendPixel(GraphColor source, GraphColor destination) {
 // giving the DIB's order (0x00RRGGBB) that the buffer is written in:
 // - Copy converts count pixels and says whether all of them were opaque (it
 //   may stop early when one is not);
-// - Blend puts count pixels, as BlendPixel, over the buffer colours under
-//   (0x00BBGGRR); out may be under itself.
+// - Blend puts count pixels, as BlendPixel, over the buffer's DIB pixels under
+//   (0x00RRGGBB, as the buffer holds them); out may be under itself.
 struct PictureRowFunctions {
     bool (*Copy)(const GraphColor* source, std::uint32_t* out, std::size_t count);
-    void (*Blend)(const GraphColor* source, const GraphColor* under, std::uint32_t* out,
+    void (*Blend)(const GraphColor* source, const std::uint32_t* under, std::uint32_t* out,
                   std::size_t count);
 };
 // Every way of doing them this processor can run, the plain one first.

@@ -193,16 +193,24 @@ SIZE BufferSize(HDC) {
     return HeldCanvasSize();
 }
 
-bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride) {
+const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride) {
     std::uint32_t* section = ReadSection(buffer, clip.Width, clip.Height);
     if (!section || !BitBlt(PixelState.ReadDC, 0, 0, clip.Width, clip.Height, buffer, clip.Left,
                             clip.Top, SRCCOPY))
-        return false;
+        return nullptr;
     // The section's memory is read directly: nothing of the copy may still be queued.
     GdiFlush();
+    stride = static_cast<std::size_t>(PixelState.ReadWidth);
+    return section;
+}
+
+bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride) {
+    std::size_t sectionWidth = 0;
+    const std::uint32_t* section = ReadBufferDib(buffer, clip, sectionWidth);
+    if (!section)
+        return false;
     const auto width = static_cast<std::size_t>(clip.Width);
     const auto height = static_cast<std::size_t>(clip.Height);
-    const auto sectionWidth = static_cast<std::size_t>(PixelState.ReadWidth);
     GraphColor* target = pixels + clip.First;
     if (width == stride && width == sectionWidth) {
         SwapRedBlue(section, target, width * height);

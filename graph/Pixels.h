@@ -62,6 +62,9 @@ SIZE BufferSize(HDC buffer);
 // Reads the clip's rectangle, which lies in the buffer, into the block pixels
 // (stride pixels a row), from pixel clip.First on; false if the platform refused.
 bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride);
+// The clip's rectangle as the buffer holds it, in the DIB's order, top-down,
+// stride pixels a row; valid until the next read. Null if the platform refused.
+const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride);
 // Writes the block's pixels from clip.First on into the clip's rectangle, as DrawPixels does.
 void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
                       std::size_t stride);

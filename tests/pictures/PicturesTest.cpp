@@ -8,6 +8,7 @@
 #include "PictureEncoder.h"
 #include "Pictures.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -101,23 +102,24 @@ std::uint32_t Dib(GraphColor colour) {
 }
 
 // Every way of converting and blending rows that this processor runs gives
-// BlendPixel's result in the DIB's order, at every length (the vector ones
-// finish a row one pixel at a time).
+// BlendPixel's result over the DIB's pixels, in the DIB's order, at every
+// length (the vector ones finish a row one pixel at a time).
 TEST(PictureRows, EveryWayOfBlendingAgrees) {
     const GraphPicture source = Picture(1, 4099, 1);
     const GraphPicture under = Picture(1, 4099, 2, 0);
+    std::vector<std::uint32_t> underDib(under.Pixels.size());
+    std::transform(under.Pixels.begin(), under.Pixels.end(), underDib.begin(), Dib);
     const PictureRowFunctionList available = PictureRowFunctionsAvailable();
     for (std::size_t f = 0; f < available.Count; ++f) {
         for (const std::size_t count : {0u, 1u, 3u, 4u, 5u, 17u, 4099u}) {
             std::vector<std::uint32_t> out(count);
-            available.Functions[f].Blend(source.Pixels.data(), under.Pixels.data(), out.data(),
-                                         count);
+            available.Functions[f].Blend(source.Pixels.data(), underDib.data(), out.data(), count);
             for (std::size_t i = 0; i < count; ++i)
                 ASSERT_EQ(out[i], Dib(BlendPixel(source.Pixels[i], under.Pixels[i])))
                     << "functions " << f << " count " << count << " pixel " << i;
             // In place, as DrawPicture blends.
             std::vector<std::uint32_t> inPlace(
-                under.Pixels.begin(), under.Pixels.begin() + static_cast<std::ptrdiff_t>(count));
+                underDib.begin(), underDib.begin() + static_cast<std::ptrdiff_t>(count));
             available.Functions[f].Blend(source.Pixels.data(), inPlace.data(), inPlace.data(),
                                          count);
             EXPECT_EQ(inPlace, out);
