@@ -8,14 +8,7 @@
 #include "Frames.h"
 #include "View.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_BMP
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_NO_FAILURE_STRINGS
+#include "StbImageFlags.h"
 #include <stb_image.h>
 
 #include <algorithm>

@@ -108,14 +108,7 @@ void* CopyBytes(void* to, const void* from, std::size_t count) {
 } // namespace
 } // namespace graph::detail
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_ONLY_PNG
-#define STBI_ONLY_BMP
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_NO_FAILURE_STRINGS
+#include "StbImageFlags.h"
 #define STBI_MALLOC(size) graph::detail::CountedMalloc(size)
 #define STBI_REALLOC_SIZED(block, oldSize, newSize) graph::detail::CountedRealloc(block, newSize)
 #define STBI_FREE(block) graph::detail::CountedFree(block)

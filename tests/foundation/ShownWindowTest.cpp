@@ -2,6 +2,7 @@
 // WaitForKey. Keys go to the foreground window, so these tests hold the
 // display to themselves.
 #include "RealInput.h"
+#include "ShownWindow.h"
 #include "TestSupport.h"
 
 #include <string>
@@ -72,17 +73,7 @@ bool LastKeyBecomes(WORD virtualKey, bool down, DWORD timeoutMs) {
     return graphtest::Becomes([=] { return graphtest::LastKeyWas(virtualKey, down); }, timeoutMs);
 }
 
-class KeyWait : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        // The wait that the proving key satisfies is used up before the test begins.
-        ASSERT_TRUE(graphtest::ShowUntilKeysArrive())
-            << "the window did not become foreground, or no key reaches it; "
-            << graphtest::FocusReport();
-        ASSERT_TRUE(graphtest::WaitForKeyReturnsWithin(5000))
-            << "a key reached the window but set no signal";
-    }
-};
+class KeyWait : public graphtest::ShownWindow {};
 
 TEST_F(KeyWait, KeyPressedBeforeTheWaitEndsItAtOnce) {
     Press('A');

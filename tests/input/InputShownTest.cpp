@@ -4,6 +4,7 @@
 // cannot make (full queues, a repeat count, a lost capture). Input goes to the
 // foreground window, so these tests hold the display to themselves.
 #include "RealInput.h"
+#include "ShownWindow.h"
 #include "TestSupport.h"
 
 #include <cctype>
@@ -48,17 +49,7 @@ HWND CaptureWindow() {
     return info.hwndCapture;
 }
 
-class ShownInput : public ::testing::Test {
-  protected:
-    // The wait that the proving key satisfies drops its presses.
-    void SetUp() override {
-        ASSERT_TRUE(graphtest::ShowUntilKeysArrive())
-            << "the window did not become foreground, or no key reaches it; "
-            << graphtest::FocusReport();
-        ASSERT_TRUE(graphtest::WaitForKeyReturnsWithin(5000));
-        ASSERT_FALSE(KeyPressed());
-    }
-};
+class ShownInput : public graphtest::ShownWindow {};
 
 TEST_F(ShownInput, ABurstOf200PressesArrivesCompleteAndInOrder) {
     std::vector<INPUT> inputs;

@@ -4,6 +4,7 @@
 // or hidden. The main thread makes the library's calls; a second thread only
 // types. Input goes to the foreground window, so these tests hold the display.
 #include "RealInput.h"
+#include "ShownWindow.h"
 #include "TestSupport.h"
 
 #include <cstdint>
@@ -83,17 +84,7 @@ bool AllHandled() {
            Becomes([before] { return NewestKeySerial() > before && LastKeyWas(VK_SHIFT, false); });
 }
 
-class Typed : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(graphtest::ShowUntilKeysArrive())
-            << "the window did not become foreground, or no key reaches it; "
-            << graphtest::FocusReport();
-        ASSERT_TRUE(graphtest::WaitForKeyReturnsWithin(5000));
-        ASSERT_FALSE(KeyPressed());
-        ASSERT_FALSE(CharTyped());
-    }
-};
+class Typed : public graphtest::ShownWindow {};
 
 TEST_F(Typed, CharactersOutsideTheCodePageArriveAsTheirCodePoints) {
     const std::u32string text = U"\u00EB\u0436\u65E5\U0001F600";
