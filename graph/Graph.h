@@ -272,7 +272,8 @@ bool CloseGraph();
 void SetPenStyle(std::int32_t style);
 // Pen colour; style and width kept.
 void SetPenColor(GraphColor color);
-// Pen width in pixels (below 1 becomes 1), round-ended when wider; colour and style kept.
+// Pen width in pixels (below 1 becomes 1, above 16384 becomes 16384), round-ended
+// when wider than 1; colour and style kept.
 void SetPenWidth(std::int32_t width);
 // Fills on, opaque background.
 void SetSolidBrush();
