@@ -4,8 +4,6 @@
 // warm-up, and a final drawing must still match the platform's pixel for pixel.
 #include "TestSupport.h"
 
-#include <psapi.h>
-
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -31,27 +29,6 @@ bool IsStock(HGDIOBJ object) {
             return true;
     }
     return false;
-}
-
-// Committed private bytes. Wine leaves PrivateUsage at 0, so there they are
-// summed from the address space, which is what PrivateUsage counts.
-std::size_t PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof(counters);
-    if (K32GetProcessMemoryInfo(GetCurrentProcess(),
-                                reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                sizeof(counters)) &&
-        counters.PrivateUsage != 0)
-        return counters.PrivateUsage;
-    std::size_t total = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* address = nullptr;
-         VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
-         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            total += region.RegionSize;
-    }
-    return total;
 }
 
 class Soak : public ::testing::Test {
@@ -182,11 +159,11 @@ void DrawFinalReference(HDC dc) {
 TEST_F(Soak, ReplacedObjectsAreDeletedAndMemoryStaysFlat) {
     Round();
     ASSERT_FALSE(HasFatalFailure());
-    const std::size_t warm = PrivateBytes();
+    const std::size_t warm = graphtest::PrivateBytes();
     for (int round = 1; round < Rounds && !HasFatalFailure(); ++round)
         Round();
     ASSERT_FALSE(HasFatalFailure());
-    const std::size_t end = PrivateBytes();
+    const std::size_t end = graphtest::PrivateBytes();
     std::printf("private bytes after warm-up %zu, at the end %zu; %zu handle slots used\n", warm,
                 end, slots_.size());
     EXPECT_LE(end, warm + MemoryTolerance) << "private bytes after warm-up " << warm;
