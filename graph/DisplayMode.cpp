@@ -6,7 +6,6 @@
 #include "DisplayMode.h"
 
 #include "View.h"
-#include "Window.h"
 
 namespace graph::detail {
 
@@ -50,6 +49,10 @@ bool CoverScreen() {
 }
 
 bool SetFullScreen(bool enable) {
+    const HWND window = CurrentWindow();
+    // Minimized, the window is not changed, nor the display for it.
+    if (window && IsIconic(window))
+        return false;
     if (!enable)
         return RestoreDisplayMode();
     const std::int32_t height = GraphHeight();
@@ -60,12 +63,15 @@ bool SetFullScreen(bool enable) {
     // A refused mode leaves the window, and any scaled view, as they were.
     if (!SetDisplayMode(width, height, 0))
         return false;
-    return CoverScreen();
+    if (CoverScreen())
+        return true;
+    RestoreDisplayMode();
+    return false;
 }
 
 bool CloseGraph() {
-    SetScaledFullScreen(false);
-    SetFullScreen(false);
+    EndScaledFullScreen();
+    RestoreDisplayMode();
     if (const HWND window = CurrentWindow())
         ShowWindow(window, SW_HIDE);
     return true;

@@ -5,8 +5,13 @@
 // itself causes, or any size message while the view is scaled, only refits the
 // factor and the offset. The factor and offset are the window thread's, so
 // that a click is mapped with the view in force when its message arrives.
-// The operations run on the program's thread; placing the window sends it
-// size messages, so BufferLock is never held there.
+// The operations hand every change to the window thread, which makes it
+// between two size messages: a resize from elsewhere, which reaches the
+// window as a message too, comes wholly before or after it, so that the view,
+// the client area and the canvas agree after each. A change is all or
+// nothing: one that fails puts back the window, the view and the DPI rule.
+// While the window is minimized no change is made: its rectangle then is not
+// the one it is restored to, and a rebuild at its size would lose the canvas.
 #include "View.h"
 
 #include "BackBuffer.h"
@@ -77,7 +82,7 @@ void Fit(HWND window, std::int32_t clientWidth, std::int32_t clientHeight) {
 }
 
 // Places the window for a view of the canvas as it is; the size messages on
-// the way are the view's own and never rebuild.
+// the way are the view's own and never rebuild. Window thread.
 bool PlaceScaled(HWND window, const RECT& area, std::int64_t width, std::int64_t height,
                  bool scaled) {
     ViewState.Scaled.store(scaled);
@@ -86,8 +91,160 @@ bool PlaceScaled(HWND window, const RECT& area, std::int64_t width, std::int64_t
         FitsInt32(width) && FitsInt32(height) &&
         PlaceWindow(area, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
     ViewState.Placing.store(false);
-    SendMessageW(window, GraphViewMessage, 0, 0);
+    ViewRefit(window, false);
     return placed;
+}
+
+// The offset of screen coordinates from the workspace coordinates that a
+// window's placement is given in: the work area's corner on its monitor.
+POINT WorkspaceOffset(HWND window) {
+    const RECT work = WindowMonitorArea(window, true);
+    const RECT monitor = WindowMonitorArea(window, false);
+    return POINT{work.left - monitor.left, work.top - monitor.top};
+}
+
+// The window's rectangle when it is neither minimized nor maximized, in
+// screen coordinates; what a minimized window is restored to.
+std::optional<RECT> NormalRect(HWND window) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (!GetWindowPlacement(window, &placement))
+        return std::nullopt;
+    const POINT offset = WorkspaceOffset(window);
+    RECT normal = placement.rcNormalPosition;
+    OffsetRect(&normal, offset.x, offset.y);
+    return normal;
+}
+
+// Gives the window that normal rectangle: at once, or, while it is
+// minimized, for its restore. The size messages are the view's own.
+bool PlaceNormal(HWND window, const RECT& normal) {
+    ViewState.Placing.store(true);
+    bool placed = false;
+    if (IsIconic(window)) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof(placement);
+        if (GetWindowPlacement(window, &placement)) {
+            const POINT offset = WorkspaceOffset(window);
+            placement.rcNormalPosition = normal;
+            OffsetRect(&placement.rcNormalPosition, -offset.x, -offset.y);
+            placed = SetWindowPlacement(window, &placement) != 0;
+        }
+    } else {
+        placed = SetWindowPos(window, HWND_TOP, normal.left, normal.top, Width(normal),
+                              Height(normal), SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+    }
+    ViewState.Placing.store(false);
+    return placed;
+}
+
+// Everything a view change may alter, kept to be put back if it fails.
+struct SavedView {
+    RECT Normal;
+    bool Scaled;
+    bool DpiRule;
+    bool FullScreen;
+    RECT Restore;
+    bool RestoreScaled;
+};
+
+std::optional<SavedView> SaveView(HWND window) {
+    const std::optional<RECT> normal = NormalRect(window);
+    if (!normal)
+        return std::nullopt;
+    return SavedView{*normal,
+                     ViewState.Scaled.load(),
+                     ViewState.DpiRule.load(),
+                     ViewState.FullScreen.load(),
+                     ViewState.Restore,
+                     ViewState.RestoreScaled};
+}
+
+// Puts the view and the window back as saved; the canvas is kept as it is.
+void PutBack(HWND window, const SavedView& saved) {
+    ViewState.Scaled.store(saved.Scaled);
+    ViewState.DpiRule.store(saved.DpiRule);
+    ViewState.FullScreen.store(saved.FullScreen);
+    ViewState.Restore = saved.Restore;
+    ViewState.RestoreScaled = saved.RestoreScaled;
+    PlaceNormal(window, saved.Normal);
+    ViewRefit(window, false);
+}
+
+bool ChangeZoom(HWND window, std::int32_t factor) {
+    if (ViewState.FullScreen.load())
+        return false;
+    const SIZE canvas = HeldCanvasSize();
+    if (canvas.cx <= 0 || canvas.cy <= 0)
+        return factor == 1;
+    const RECT work = WindowMonitorArea(window, true);
+    const std::int64_t width = std::int64_t{canvas.cx} * factor;
+    const std::int64_t height = std::int64_t{canvas.cy} * factor;
+    if (factor > 1 && !Fits(width, height, work))
+        return false;
+    const std::optional<SavedView> saved = SaveView(window);
+    if (!saved)
+        return false;
+    ViewState.DpiRule.store(false);
+    if (PlaceScaled(window, work, width, height, factor > 1))
+        return true;
+    PutBack(window, *saved);
+    return false;
+}
+
+bool LeaveFullScreen(HWND window) {
+    if (!ViewState.FullScreen.load())
+        return true;
+    const std::optional<SavedView> saved = SaveView(window);
+    if (!saved)
+        return false;
+    ViewState.FullScreen.store(false);
+    ViewState.Scaled.store(ViewState.RestoreScaled);
+    const bool placed = PlaceNormal(window, ViewState.Restore);
+    ViewRefit(window, false);
+    if (!placed)
+        PutBack(window, *saved);
+    return placed;
+}
+
+bool EnterFullScreen(HWND window) {
+    if (ViewState.FullScreen.load())
+        return true;
+    const std::optional<SavedView> saved = SaveView(window);
+    if (!saved)
+        return false;
+    const RECT monitor = WindowMonitorArea(window, false);
+    ViewState.Restore = saved->Normal;
+    ViewState.RestoreScaled = saved->Scaled;
+    ViewState.FullScreen.store(true);
+    if (PlaceScaled(window, monitor, Width(monitor), Height(monitor), true))
+        return true;
+    PutBack(window, *saved);
+    return false;
+}
+
+bool ChangeToZoomOne(HWND window, const RECT& area, std::int32_t width, std::int32_t height) {
+    const std::optional<SavedView> saved = SaveView(window);
+    if (!saved)
+        return false;
+    ViewState.FullScreen.store(false);
+    ViewState.DpiRule.store(false);
+    ViewState.Scaled.store(false);
+    const bool placed = PlaceWindow(area, width, height);
+    // Already of that size, the window gets no size message: rebuild all the same.
+    ViewRefit(window, true);
+    const SIZE canvas = HeldCanvasSize();
+    if (placed && canvas.cx == width && canvas.cy == height)
+        return true;
+    PutBack(window, *saved);
+    return false;
+}
+
+// Sends the change to the window thread; false with no window.
+bool RequestChange(const ViewChange& change) {
+    const HWND window = CurrentWindow();
+    return window &&
+           SendMessageW(window, GraphViewMessage, 0, reinterpret_cast<LPARAM>(&change)) == 1;
 }
 
 } // namespace
@@ -140,6 +297,24 @@ void ViewRefit(HWND window, bool rebuild) {
         RebuildBuffer(window, Width(client), Height(client));
     Fit(window, Width(client), Height(client));
     InvalidateRect(window, nullptr, FALSE);
+}
+
+LRESULT ViewChanged(HWND window, LPARAM message) {
+    const ViewChange& change = *reinterpret_cast<const ViewChange*>(message);
+    if (change.What == ViewChange::Kind::LeaveFullScreen)
+        return LeaveFullScreen(window);
+    if (IsIconic(window))
+        return 0;
+    switch (change.What) {
+    case ViewChange::Kind::Zoom:
+        return ChangeZoom(window, change.Factor);
+    case ViewChange::Kind::ScaledFullScreen:
+        return change.Enable ? EnterFullScreen(window) : LeaveFullScreen(window);
+    case ViewChange::Kind::ZoomOne:
+        return ChangeToZoomOne(window, change.Area, change.Width, change.Height);
+    default:
+        return 0;
+    }
 }
 
 void ViewDpiChanged(HWND window, std::int32_t dpi) {
@@ -206,16 +381,11 @@ void ApplyStartZoom(HWND window) {
 }
 
 bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height) {
-    const HWND window = CurrentWindow();
-    if (!window)
-        return false;
-    ViewState.FullScreen.store(false);
-    ViewState.DpiRule.store(false);
-    ViewState.Scaled.store(false);
-    const bool placed = PlaceWindow(area, width, height);
-    // Already of that size, the window gets no size message: rebuild all the same.
-    SendMessageW(window, GraphViewMessage, 1, 0);
-    return placed;
+    return RequestChange({ViewChange::Kind::ZoomOne, 0, false, area, width, height});
+}
+
+bool EndScaledFullScreen() {
+    return RequestChange({ViewChange::Kind::LeaveFullScreen, 0, false, {}, 0, 0});
 }
 
 } // namespace graph::detail
@@ -223,46 +393,13 @@ bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height) {
 using namespace graph::detail;
 
 bool SetZoom(std::int32_t factor) {
-    const HWND window = CurrentWindow();
-    if (!window || factor < 1 || factor > MaxZoom || ViewState.FullScreen.load())
+    if (factor < 1 || factor > MaxZoom)
         return false;
-    const SIZE canvas = CanvasSize();
-    if (canvas.cx <= 0 || canvas.cy <= 0)
-        return factor == 1;
-    const RECT work = WindowMonitorArea(window, true);
-    const std::int64_t width = std::int64_t{canvas.cx} * factor;
-    const std::int64_t height = std::int64_t{canvas.cy} * factor;
-    if (factor > 1 && !Fits(width, height, work))
-        return false;
-    ViewState.DpiRule.store(false);
-    return PlaceScaled(window, work, width, height, factor > 1);
+    return RequestChange({ViewChange::Kind::Zoom, factor, false, {}, 0, 0});
 }
 
 bool SetScaledFullScreen(bool enable) {
-    const HWND window = CurrentWindow();
-    if (!window)
-        return false;
-    if (enable == ViewState.FullScreen.load())
-        return true;
-    if (enable) {
-        RECT restore{};
-        if (!GetWindowRect(window, &restore))
-            return false;
-        const RECT monitor = WindowMonitorArea(window, false);
-        ViewState.Restore = restore;
-        ViewState.RestoreScaled = ViewState.Scaled.load();
-        ViewState.FullScreen.store(true);
-        return PlaceScaled(window, monitor, Width(monitor), Height(monitor), true);
-    }
-    const RECT restore = ViewState.Restore;
-    ViewState.FullScreen.store(false);
-    ViewState.Scaled.store(ViewState.RestoreScaled);
-    ViewState.Placing.store(true);
-    const bool placed = SetWindowPos(window, HWND_TOP, restore.left, restore.top, Width(restore),
-                                     Height(restore), SWP_NOZORDER | SWP_NOACTIVATE) != 0;
-    ViewState.Placing.store(false);
-    SendMessageW(window, GraphViewMessage, 0, 0);
-    return placed;
+    return RequestChange({ViewChange::Kind::ScaledFullScreen, 0, enable, {}, 0, 0});
 }
 
 std::int32_t GraphZoom() {
@@ -273,7 +410,5 @@ bool SetGraphSize(std::int32_t width, std::int32_t height) {
     const HWND window = CurrentWindow();
     if (!window || width < 1 || height < 1 || width > MaxCanvasSide || height > MaxCanvasSide)
         return false;
-    const bool placed = PlaceAtZoomOne(WindowMonitorArea(window, true), width, height);
-    const SIZE canvas = CanvasSize();
-    return placed && canvas.cx == width && canvas.cy == height;
+    return PlaceAtZoomOne(WindowMonitorArea(window, true), width, height);
 }
