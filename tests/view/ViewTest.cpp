@@ -568,11 +568,26 @@ TEST(Dpi, AChangeOfScaleFollowsTheZoomRuleAroundTheCentre) {
     EXPECT_TRUE(graphtest::SamePixels(BufferPixels(), picture, 640));
 }
 
-TEST(Dpi, AnExplicitZoomEndsTheRule) {
-    ASSERT_TRUE(SetZoom(1));
-    ASSERT_TRUE(SendDpiChange(192));
-    EXPECT_EQ(GraphZoom(), 1);
-    EXPECT_TRUE(HasSize(ClientSize(), 640, 480));
+TEST(Dpi, AnExplicitZoomOrSizeEndsTheRule) {
+    const struct {
+        const char* name;
+        bool (*call)();
+        SIZE client;
+    } cases[] = {
+        {"SetZoom", [] { return SetZoom(1); }, {640, 480}},
+        // Small enough that the rule would zoom it to 2.
+        {"SetGraphSize", [] { return SetGraphSize(320, 240); }, {320, 240}},
+        {"CoverScreen", [] { return CoverScreen(); }, {1920, 1080}},
+    };
+    for (const auto& c : cases) {
+        ViewState.DpiRule.store(true);
+        ASSERT_TRUE(c.call()) << c.name;
+        EXPECT_FALSE(ViewState.DpiRule.load()) << c.name;
+        ASSERT_TRUE(SendDpiChange(192)) << c.name;
+        EXPECT_EQ(GraphZoom(), 1) << c.name;
+        EXPECT_TRUE(HasSize(ClientSize(), c.client.cx, c.client.cy)) << c.name;
+        ASSERT_TRUE(SendDpiChange(96)) << c.name;
+    }
 }
 
 TEST(Dpi, At96TheBufferKeepsTheStockFont) {
