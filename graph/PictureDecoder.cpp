@@ -12,6 +12,8 @@
 // and the extent of its pixel data, and every palette index.
 #include "PictureDecoder.h"
 
+#include "Checksums.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -145,82 +147,10 @@ template <class Stream> int CheckedParseZlib(Stream* stream, int header);
 
 namespace {
 
-std::uint32_t Little32(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
 std::uint32_t Big32(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) << 24 | static_cast<std::uint32_t>(bytes[1]) << 16 |
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
 }
-
-} // namespace
-
-namespace graph::detail {
-
-std::uint32_t Crc32(const unsigned char* bytes, std::size_t size) {
-    // Eight bytes a step, through eight tables: the chunks of a photo are
-    // checked at a few gigabytes a second.
-    static constexpr auto tables = [] {
-        std::array<std::array<std::uint32_t, 256>, 8> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k)
-                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[0][i] = c;
-        }
-        for (std::size_t s = 1; s < 8; ++s) {
-            for (std::size_t i = 0; i < 256; ++i)
-                t[s][i] = (t[s - 1][i] >> 8) ^ t[0][t[s - 1][i] & 0xFF];
-        }
-        return t;
-    }();
-    std::uint32_t crc = 0xFFFFFFFF;
-    for (; size >= 8; bytes += 8, size -= 8) {
-        const std::uint32_t low = crc ^ Little32(bytes);
-        const std::uint32_t high = Little32(bytes + 4);
-        crc = tables[7][low & 0xFF] ^ tables[6][low >> 8 & 0xFF] ^ tables[5][low >> 16 & 0xFF] ^
-              tables[4][low >> 24] ^ tables[3][high & 0xFF] ^ tables[2][high >> 8 & 0xFF] ^
-              tables[1][high >> 16 & 0xFF] ^ tables[0][high >> 24];
-    }
-    for (; size > 0; ++bytes, --size)
-        crc = tables[0][(crc ^ *bytes) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-std::uint32_t Adler32(const unsigned char* bytes, std::size_t size) {
-    constexpr std::uint32_t modulus = 65521;
-    // The most bytes whose sums cannot overflow 32 bits before the modulus.
-    constexpr std::size_t run = 5552;
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    while (size > 0) {
-        std::size_t count = std::min(size, run);
-        size -= count;
-        // Eight bytes a step in two sums that do not wait for each other.
-        for (; count >= 8; bytes += 8, count -= 8) {
-            const std::uint32_t sum = 0u + bytes[0] + bytes[1] + bytes[2] + bytes[3] + bytes[4] +
-                                      bytes[5] + bytes[6] + bytes[7];
-            const std::uint32_t weighted = 8u * bytes[0] + 7u * bytes[1] + 6u * bytes[2] +
-                                           5u * bytes[3] + 4u * bytes[4] + 3u * bytes[5] +
-                                           2u * bytes[6] + bytes[7];
-            b += 8 * a + weighted;
-            a += sum;
-        }
-        for (; count > 0; ++bytes, --count) {
-            a += *bytes;
-            b += a;
-        }
-        a %= modulus;
-        b %= modulus;
-    }
-    return b << 16 | a;
-}
-
-} // namespace graph::detail
-
-namespace {
 
 std::uint32_t Little16(const unsigned char* bytes) {
     return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8;
@@ -382,8 +312,8 @@ std::optional<BmpHeader> ReadBmpHeader(const unsigned char* bytes, std::size_t s
     if (size < fileHeader + 4 || bytes[0] != 'B' || bytes[1] != 'M')
         return std::nullopt;
     BmpHeader header{};
-    header.Offset = Little32(bytes + 10);
-    header.Size = Little32(bytes + 14);
+    header.Offset = graph::detail::Word(bytes + 10);
+    header.Size = graph::detail::Word(bytes + 14);
     constexpr std::uint32_t sizes[] = {12, 40, 56, 108, 124};
     if (std::find(std::begin(sizes), std::end(sizes), header.Size) == std::end(sizes) ||
         size < fileHeader + header.Size)
@@ -397,11 +327,11 @@ std::optional<BmpHeader> ReadBmpHeader(const unsigned char* bytes, std::size_t s
         planes = Little16(info + 8);
         header.Bits = Little16(info + 10);
     } else {
-        header.Width = static_cast<std::int32_t>(Little32(info + 4));
-        header.Height = static_cast<std::int32_t>(Little32(info + 8));
+        header.Width = static_cast<std::int32_t>(graph::detail::Word(info + 4));
+        header.Height = static_cast<std::int32_t>(graph::detail::Word(info + 8));
         planes = Little16(info + 12);
         header.Bits = Little16(info + 14);
-        compression = Little32(info + 16);
+        compression = graph::detail::Word(info + 16);
     }
     // Uncompressed, or BI_BITFIELDS, whose three masks follow a 40-byte header.
     constexpr std::uint32_t bitFields = 3;

@@ -31,9 +31,4 @@ struct DecodeMemory {
 // The memory counter of the last DecodePicture call.
 DecodeMemory LastDecodeMemory();
 
-// The checksums a PNG holds: each chunk's CRC-32 (ISO 3309, as zlib's crc32)
-// and its image data's Adler-32.
-std::uint32_t Crc32(const unsigned char* bytes, std::size_t size);
-std::uint32_t Adler32(const unsigned char* bytes, std::size_t size);
-
 } // namespace graph::detail

@@ -158,6 +158,16 @@ inline std::uint32_t TestCrc(const unsigned char* bytes, std::size_t size) {
     return ~crc;
 }
 
+inline std::uint32_t TestAdler(const unsigned char* bytes, std::size_t size) {
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        a = (a + bytes[i]) % 65521;
+        b = (b + a) % 65521;
+    }
+    return b << 16 | a;
+}
+
 inline void PutBig(Bytes& file, std::uint32_t value) {
     for (int i = 3; i >= 0; --i)
         file.push_back(static_cast<unsigned char>(value >> (8 * i)));
@@ -189,13 +199,7 @@ inline Bytes StoredZlib(const Bytes& raw) {
                       raw.begin() + static_cast<std::ptrdiff_t>(at + count));
         at += count;
     } while (at < raw.size());
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (const unsigned char byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBig(stream, b << 16 | a);
+    PutBig(stream, TestAdler(raw.data(), raw.size()));
     return stream;
 }
 
