@@ -37,7 +37,7 @@ done <"$work/decoded.txt"
 for name in $(cat "$work/refused.txt"); do
     args=(empty . "$name")
     if ! (cd "$work" && run "$@"); then
-        echo "$name: decoded, though its format is left out" >&2
+        echo "$name: decoded, though it must be refused" >&2
         status=1
     fi
 done
