@@ -390,8 +390,9 @@ TEST(SaveGraph, WritesTheBytesOfTheBuffersThreeChannelEncoding) {
     }
 }
 
-// Every length around the eight-byte steps and the modulus's runs, from every
-// alignment, against the tests' byte-at-a-time reference.
+// Every length around the steps of 8, 16 and 64 bytes and the modulus's
+// runs, from every alignment, each way of working out, against the tests'
+// bit-by-bit reference.
 TEST(Checksums, AgreeWithTheBitByBitReference) {
     const std::string nine = "123456789";
     const auto* check = reinterpret_cast<const unsigned char*>(nine.data());
@@ -401,17 +402,27 @@ TEST(Checksums, AgreeWithTheBitByBitReference) {
     std::vector<unsigned char> bytes(100008);
     for (unsigned char& byte : bytes)
         byte = static_cast<unsigned char>(random());
-    for (const std::size_t size : {0u, 1u, 7u, 8u, 9u, 5551u, 5552u, 5553u, 11105u, 100000u}) {
+    for (const std::size_t size :
+         {0u,  1u,  7u,   8u,   9u,   15u,   16u,   17u,   63u,    64u,
+          65u, 80u, 127u, 128u, 129u, 5551u, 5552u, 5553u, 11105u, 100000u}) {
         for (std::size_t at = 0; at < 8; ++at) {
             SCOPED_TRACE(testing::Message() << size << " bytes from " << at);
-            EXPECT_EQ(Crc32(bytes.data() + at, size),
-                      picturetest::TestCrc(bytes.data() + at, size));
-            EXPECT_EQ(Adler32(bytes.data() + at, size),
-                      picturetest::TestAdler(bytes.data() + at, size));
+            const std::uint32_t crc = picturetest::TestCrc(bytes.data() + at, size);
+            EXPECT_EQ(~Crc32Scalar(bytes.data() + at, size), crc);
+            EXPECT_EQ(~Crc32Folded(bytes.data() + at, size), crc);
+            const std::uint32_t adler = picturetest::TestAdler(bytes.data() + at, size);
+            EXPECT_EQ(Adler32Scalar(bytes.data() + at, size), adler);
+            EXPECT_EQ(Adler32Sse2(bytes.data() + at, size), adler);
         }
     }
-    EXPECT_EQ(Adler32(bytes.data() + 6000, 94000, Adler32(bytes.data(), 6000)),
-              Adler32(bytes.data(), 100000));
+    for (const auto adler32 : {Adler32Scalar, Adler32Sse2}) {
+        EXPECT_EQ(adler32(bytes.data() + 6000, 94000, adler32(bytes.data(), 6000, 1)),
+                  adler32(bytes.data(), 100000, 1));
+    }
+    // The sums at their largest: every byte 255.
+    const std::vector<unsigned char> full(100000, 255);
+    EXPECT_EQ(Adler32Sse2(full.data(), full.size()),
+              picturetest::TestAdler(full.data(), full.size()));
 }
 
 struct Samples {
