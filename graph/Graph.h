@@ -19,7 +19,8 @@
 //   a system call cannot keep the process from ending. Operations called from
 //   static destructors see no window.
 //
-// Failures are quiet: nothing is thrown, logged or shown. With no window
+// Failures are quiet: nothing is thrown, logged or shown; GraphFailure says
+// why the last one on the calling thread happened (see Failures at the end). With no window
 // (creation failed, or the window was closed or its thread ended) there is no
 // buffer either: drawing does nothing and WaitForKey returns at once. Input
 // reaches only a shown window: while it is hidden (before ShowGraph, after
@@ -456,6 +457,21 @@ void MakeTransparent(GraphPicture& picture, GraphColor color);
 bool SavePicture(std::string_view path, const GraphPicture& picture);
 // Writes .png or .bmp (UTF-8 path) as the ANSI SavePicture; false for an empty picture.
 bool SavePicture(std::u8string_view path, const GraphPicture& picture);
+
+// ---------------------------------------------------------------------------
+// Failures. An operation that reports failure through its result (false, an
+// empty picture) leaves a reason on the calling thread: a short English
+// sentence naming the operation and the cause, with the system's cause where
+// there is one, such as "LoadPicture: cannot open 'walker.png': the file does
+// not exist". The same operation succeeding empties it; operations that
+// cannot fail leave it as it is. Nothing is shown or logged: the program asks.
+// Set by ShowGraph, SetZoom, SetScaledFullScreen, SetGraphSize,
+// SetDisplayMode, RestoreDisplayMode, CoverScreen, SetFullScreen, SaveGraph,
+// SavePicture, LoadPicture, DecodePicture and GrabPicture.
+// ---------------------------------------------------------------------------
+
+// The calling thread's last failure, or empty; valid until that thread's next operation.
+std::string_view GraphFailure();
 
 #endif // C++20
 #endif // C++
