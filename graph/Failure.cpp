@@ -46,6 +46,10 @@ Decimal::Decimal(std::int64_t value) {
                                      digits_);
 }
 
+void ForgetFailure() {
+    lastFailure.clear();
+}
+
 std::string_view LastFailure() {
     return lastFailure;
 }

@@ -53,6 +53,11 @@ class Decimal {
 std::string_view LastFailure();
 // A system error code (GetLastError's) in a few English words.
 std::string SystemCause(std::uint32_t error);
+// Empties the thread's last failure: for an operation that succeeds whatever
+// the operations it calls report.
+void ForgetFailure();
+// The cause the sentences give when there is no window.
+inline constexpr std::string_view NoWindow = "there is no window: it was closed or never made";
 // A path as the sentences show it: in single quotes.
 std::string Quoted(std::string_view path);
 

@@ -460,14 +460,15 @@ bool SavePicture(std::u8string_view path, const GraphPicture& picture);
 
 // ---------------------------------------------------------------------------
 // Failures. An operation that reports failure through its result (false, an
-// empty picture) leaves a reason on the calling thread: a short English
-// sentence naming the operation and the cause, with the system's cause where
-// there is one, such as "LoadPicture: cannot open 'walker.png': the file does
-// not exist". The same operation succeeding empties it; operations that
-// cannot fail leave it as it is. Nothing is shown or logged: the program asks.
-// Set by ShowGraph, SetZoom, SetScaledFullScreen, SetGraphSize,
-// SetDisplayMode, RestoreDisplayMode, CoverScreen, SetFullScreen, SaveGraph,
-// SavePicture, LoadPicture, DecodePicture and GrabPicture.
+// empty picture, a line ended without Enter) leaves a reason on the calling
+// thread: a short English sentence naming the operation and the cause, with
+// the system's cause where there is one, such as "LoadPicture: cannot open
+// 'walker.png': the file does not exist". The same operation succeeding
+// empties it, and so does CloseGraph; the other operations leave it as it is.
+// Nothing is shown or logged: the program asks. Set by ShowGraph, SetZoom,
+// SetScaledFullScreen, SetGraphSize, SetDisplayMode, RestoreDisplayMode,
+// CoverScreen, SetFullScreen, ReadLine, SaveGraph, SavePicture, LoadPicture,
+// DecodePicture and GrabPicture.
 // ---------------------------------------------------------------------------
 
 // The calling thread's last failure, or empty; valid until that thread's next operation.

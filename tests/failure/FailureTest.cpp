@@ -29,6 +29,14 @@ template <class Operation> void WithoutBuffer(Operation operation) {
     std::swap(buffer, GraphState.BufferDC);
 }
 
+// Runs the operation as if the window were gone.
+template <class Operation> void WithoutWindow(Operation operation) {
+    const HWND window = CurrentWindow();
+    SetCurrentWindow(nullptr);
+    operation();
+    SetCurrentWindow(window);
+}
+
 // A PNG whose header is sound and says width x height.
 std::string PngHeader(std::uint32_t width, std::uint32_t height) {
     std::string png = "\x89PNG\r\n\x1A\n";
@@ -119,6 +127,22 @@ const FailureCase failureCases[] = {
     {"SaveGraphMissingFolder", [] { SaveGraph(u8"no folder\\canvas.bmp"); },
      "SaveGraph: cannot make a new file beside 'no folder\\canvas.bmp': the folder does not "
      "exist"},
+    {"ShowGraphNoWindow", [] { WithoutWindow([] { ShowGraph(); }); },
+     "ShowGraph: there is no window: it was closed or never made"},
+    {"SetZoomFactorOutOfRange", [] { SetZoom(9); }, "SetZoom: the factor 9 is not 1 to 8"},
+    {"SetZoomTooLarge", [] { SetZoom(8); }, "SetZoom: 5120 x 3840 does not fit the work area"},
+    {"SetScaledFullScreenNoWindow", [] { WithoutWindow([] { SetScaledFullScreen(true); }); },
+     "SetScaledFullScreen: there is no window: it was closed or never made"},
+    {"SetGraphSizeOutOfRange", [] { SetGraphSize(0, 480); },
+     "SetGraphSize: 0 x 480 is no canvas size: 1 to 16384 on a side"},
+    {"SetDisplayModeRefused", [] { SetDisplayMode(1234, 567, 0); },
+     "SetDisplayMode: the display refused 1234 x 567: the display does not have that mode"},
+    {"SetFullScreenRefused", [] { SetFullScreen(true); },
+     "SetFullScreen: the display refused 640 x 480: the display does not have that mode"},
+    {"CoverScreenNoWindow", [] { WithoutWindow([] { CoverScreen(); }); },
+     "CoverScreen: there is no window: it was closed or never made"},
+    {"ReadLineHidden", [] { ReadLine(0, 0, 10); },
+     "ReadLine: the window is hidden or gone, so the line ended without Enter"},
     {"SavePictureEmpty", [] { SavePicture("empty.png", GraphPicture{}); },
      "SavePicture: the picture is empty"},
     {"SavePictureMalformed",
@@ -179,6 +203,9 @@ TEST_F(Failure, EmptyAfterEachOperationSucceeds) {
              EXPECT_EQ(DecodePicture(bytes->data(), bytes->size()).Width, 1);
          }},
         {"GrabPicture", [] { EXPECT_EQ(GrabPicture(0, 0, 2, 2).Width, 2); }},
+        {"SetZoom", [] { EXPECT_TRUE(SetZoom(1)); }},
+        {"SetGraphSize", [] { EXPECT_TRUE(SetGraphSize(640, 480)); }},
+        {"CloseGraph", [] { EXPECT_TRUE(CloseGraph()); }},
     };
     for (const auto& [name, succeed] : successes) {
         SCOPED_TRACE(name);
