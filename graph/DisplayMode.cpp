@@ -6,7 +6,6 @@
 #include "DisplayMode.h"
 
 #include "Failure.h"
-
 #include "View.h"
 #include "Window.h"
 
@@ -22,6 +21,9 @@ DEVMODEA DisplayModeRequest(std::int32_t width, std::int32_t height, std::uint8_
     return request;
 }
 
+namespace {
+
+// What a refused ChangeDisplaySettings says, in the library's words.
 const char* DisplayChangeCause(LONG result) {
     switch (result) {
     case DISP_CHANGE_RESTART:
@@ -37,6 +39,8 @@ const char* DisplayChangeCause(LONG result) {
         return "the display driver failed";
     }
 }
+
+} // namespace
 
 bool ApplyDisplayMode(DEVMODEA& request, ChangeDisplayFn change) {
     for (const DWORD flags : {DWORD{CDS_FULLSCREEN | CDS_TEST}, DWORD{CDS_FULLSCREEN}}) {

@@ -48,8 +48,8 @@
 //
 // Strings: a plain string (std::string_view, "...") is text in the ANSI code
 // page, not UTF-8; write u8"..." for anything else. GCC writes a plain literal
-// as UTF-8 bytes, so WriteText(x, y, "π") draws mojibake. A std::string s that
-// holds UTF-8 becomes a u8 view in one line:
+// as UTF-8 bytes, so WriteText(x, y, "π/2") draws "Ï€/2". A std::string s
+// that holds UTF-8 becomes a u8 view in one line:
 //   std::u8string_view(reinterpret_cast<const char8_t*>(s.data()), s.size())
 
 // Before anything else: a C compiler would otherwise stop at <version> below

@@ -8,7 +8,6 @@
 #include "LineInput.h"
 
 #include "Failure.h"
-
 #include "Keyboard.h"
 #include "Pixels.h"
 #include "Window.h"

@@ -9,10 +9,9 @@
 // size messages, so BufferLock is never held there.
 #include "View.h"
 
-#include "Failure.h"
-
 #include "BackBuffer.h"
 #include "Dpi.h"
+#include "Failure.h"
 #include "Window.h"
 
 #include <algorithm>

@@ -7,9 +7,8 @@
 // is never held here.
 #include "Window.h"
 
-#include "Failure.h"
-
 #include "BackBuffer.h"
+#include "Failure.h"
 #include "Text.h"
 #include "View.h"
 
