@@ -5,21 +5,37 @@
 
 #include "Graph.h"
 
+#include <algorithm>
 #include <charconv>
-#include <exception>
 
 namespace graph::detail {
 namespace {
 
-thread_local std::string lastFailure;
+// A sentence of its own for each thread, in storage with no destructor: a
+// program's static destructors run after its main thread's thread-local
+// objects are gone, and may still call an operation.
+constexpr std::size_t SentenceRoom = 4096;
+thread_local char lastFailure[SentenceRoom];
+thread_local std::size_t lastFailureSize = 0;
 thread_local const char* currentOperation = nullptr;
+
+// Appends what fits of part, never ending inside a UTF-8 character.
+void Append(std::string_view part) {
+    std::size_t size = std::min(part.size(), SentenceRoom - lastFailureSize);
+    if (size < part.size()) {
+        while (size > 0 && (static_cast<unsigned char>(part[size]) & 0xC0) == 0x80)
+            --size;
+    }
+    std::copy_n(part.data(), size, lastFailure + lastFailureSize);
+    lastFailureSize += size;
+}
 
 } // namespace
 
 FailureScope::FailureScope(const char* operation) : outer_(currentOperation) {
     if (!outer_) {
         currentOperation = operation;
-        lastFailure.clear();
+        lastFailureSize = 0;
     }
 }
 
@@ -30,15 +46,12 @@ FailureScope::~FailureScope() {
 
 void RecordFailure(std::initializer_list<std::string_view> cause) {
     // Only the first cause is kept: it is what went wrong, not what followed.
-    if (currentOperation && lastFailure.empty()) {
-        try {
-            lastFailure.assign(currentOperation).append(": ");
-            for (const std::string_view part : cause)
-                lastFailure.append(part);
-        } catch (const std::exception&) {
-            lastFailure.clear();
-        }
-    }
+    if (!currentOperation || lastFailureSize != 0)
+        return;
+    Append(currentOperation);
+    Append(": ");
+    for (const std::string_view part : cause)
+        Append(part);
 }
 
 Decimal::Decimal(std::int64_t value) {
@@ -47,11 +60,11 @@ Decimal::Decimal(std::int64_t value) {
 }
 
 void ForgetFailure() {
-    lastFailure.clear();
+    lastFailureSize = 0;
 }
 
 std::string_view LastFailure() {
-    return lastFailure;
+    return {lastFailure, lastFailureSize};
 }
 
 std::string SystemCause(std::uint32_t error) {

@@ -27,7 +27,7 @@ class FailureScope {
 };
 
 // Records "<operation>: <cause parts>" as the thread's last failure, without
-// throwing.
+// throwing; a sentence beyond 4096 bytes is cut.
 void RecordFailure(std::initializer_list<std::string_view> cause);
 // Records the failure and gives the failing operation's empty result (false,
 // an empty picture), so that a failing return stays one line.

@@ -216,6 +216,18 @@ TEST_F(Failure, EmptyAfterEachOperationSucceeds) {
     }
 }
 
+// A sentence too long for its room is cut whole characters short of it.
+TEST_F(Failure, LongSentenceIsCutBetweenCharacters) {
+    std::u8string path = u8"a";
+    for (int i = 0; i < 3000; ++i)
+        path += u8"\u00E9";
+    LoadPicture(path + u8".png");
+    const std::string_view sentence = GraphFailure();
+    ASSERT_EQ(sentence.size(), 4095u);
+    EXPECT_TRUE(sentence.starts_with("LoadPicture: cannot open 'a\xC3\xA9"));
+    EXPECT_EQ(static_cast<unsigned char>(sentence.back()), 0xA9);
+}
+
 // Operations that report no failure leave the last reason for the program to read.
 TEST_F(Failure, KeptByOperationsThatCannotFail) {
     LoadPicture("walker.png");
