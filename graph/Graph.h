@@ -463,8 +463,8 @@ bool SavePicture(std::u8string_view path, const GraphPicture& picture);
 // empty picture, a line ended without Enter) leaves a reason on the calling
 // thread: a short English sentence naming the operation and the cause, with
 // the system's cause where there is one, such as "LoadPicture: cannot open
-// 'walker.png': the file does not exist". The same operation succeeding
-// empties it, and so does CloseGraph; the other operations leave it as it is.
+// 'walker.png': the file does not exist". Each operation named here that
+// succeeds empties it, and so does CloseGraph; the others leave it as it is.
 // Nothing is shown or logged: the program asks. Set by ShowGraph, SetZoom,
 // SetScaledFullScreen, SetGraphSize, SetDisplayMode, RestoreDisplayMode,
 // CoverScreen, SetFullScreen, ReadLine, SaveGraph, SavePicture, LoadPicture,
