@@ -7,6 +7,7 @@
 // the wide-character calls and decodes it from memory.
 #include "Files.h"
 
+#include "Failure.h"
 #include "PictureDecoder.h"
 #include "Pictures.h"
 #include "Pixels.h"
@@ -58,10 +59,11 @@ bool IsDiskFile(HANDLE file) {
 // flags: how the conversion treats bytes that the code page does not allow.
 std::optional<std::wstring> WidePath(UINT codePage, DWORD flags, std::string_view path) {
     if (path.find('\0') != std::string_view::npos)
-        return std::nullopt;
+        return Fail<std::optional<std::wstring>>("the path holds a NUL character");
     const std::optional<WideText> wide = ToWide(codePage, flags, path);
     if (!wide)
-        return std::nullopt;
+        return Fail<std::optional<std::wstring>>(
+            codePage == CP_UTF8 ? "the path is not well-formed UTF-8" : "the path is too long");
     return std::wstring(wide->Chars.get(), static_cast<std::size_t>(wide->Length));
 }
 
@@ -165,6 +167,15 @@ class SideFile {
     bool kept_ = false;
 };
 
+// Why SavePicture refuses a picture.
+const char* PictureFault(const GraphPicture& picture) {
+    if (!WellFormed(picture))
+        return "the picture is malformed: it does not hold Width x Height pixels";
+    if (picture.Pixels.empty())
+        return "the picture is empty";
+    return "the picture is larger than 16384 pixels on a side or 2^24 in all";
+}
+
 // Writes a new file beside the target with write(handle, format), then puts
 // it in the target's place.
 template <class Write>
@@ -173,22 +184,32 @@ bool SaveWith(UINT codePage, DWORD flags, std::string_view path, Write write) {
     if (!target)
         return false;
     const std::optional<PictureFormat> format = PictureFormatFor(*target);
-    if (!format || target->size() - NameStart(*target) > LongestName || Refused(*target) ||
-        ReadOnly(GetFileAttributesW(target->c_str())))
-        return false;
+    if (!format)
+        return Fail(Quoted(path) + " ends in neither .png nor .bmp");
+    if (target->size() - NameStart(*target) > LongestName)
+        return Fail("the file name of " + Quoted(path) + " is longer than 255 characters");
+    if (InDeviceNamespace(*target))
+        return Fail(Quoted(path) + " names a device, not a disk file");
+    if (OutsideFileNamespaces(*target))
+        return Fail(Quoted(path) + " is neither a drive nor a UNC path");
+    if (ReadOnly(GetFileAttributesW(target->c_str())))
+        return Fail(Quoted(path) + " is read-only");
     SideFile side(*target);
     if (side.handle() == INVALID_HANDLE_VALUE)
-        return false;
+        return Fail("cannot make a new file beside " + Quoted(path) + ": " +
+                    SystemCause(GetLastError()));
     const bool written = write(side.handle(), *format);
     if (!side.Close() || !written)
-        return false;
-    return side.ReplaceTarget(*target);
+        return Fail("cannot write " + Quoted(path) + ": " + SystemCause(GetLastError()));
+    if (!side.ReplaceTarget(*target))
+        return Fail("cannot replace " + Quoted(path) + ": " + SystemCause(GetLastError()));
+    return true;
 }
 
 bool Save(UINT codePage, DWORD flags, std::string_view path, const GraphPicture& picture) {
     if (!WellFormed(picture) || picture.Pixels.empty() ||
         !PictureSizeAllowed(picture.Width, picture.Height))
-        return false;
+        return Fail(PictureFault(picture));
     return SaveWith(codePage, flags, path, [&](HANDLE file, PictureFormat format) {
         return WritePictureTo(file, format, picture);
     });
@@ -228,7 +249,7 @@ bool SaveCanvas(UINT codePage, DWORD flags, std::string_view path) {
     CanvasRows rows{};
     WithBuffer([&](HDC buffer) { rows.Size = BufferSize(buffer); });
     if (rows.Size.cx <= 0 || rows.Size.cy <= 0)
-        return false;
+        return Fail("there is no canvas to save: the window is gone or was never made");
     if (PictureSizeAllowed(rows.Size.cx, rows.Size.cy))
         return Save(codePage, flags, path, GrabBuffer());
     // About 16 MiB of samples a band.
@@ -246,8 +267,14 @@ bool SaveCanvas(UINT codePage, DWORD flags, std::string_view path) {
 
 GraphPicture Load(UINT codePage, DWORD flags, std::string_view path) {
     const std::optional<std::wstring> wide = WidePath(codePage, flags, path);
-    if (!wide || wide->empty() || Refused(*wide))
+    if (!wide)
         return {};
+    if (wide->empty())
+        return Fail<GraphPicture>("the path is empty");
+    if (InDeviceNamespace(*wide))
+        return Fail<GraphPicture>(Quoted(path) + " names a device, not a disk file");
+    if (OutsideFileNamespaces(*wide))
+        return Fail<GraphPicture>(Quoted(path) + " is neither a drive nor a UNC path");
     // Delete sharing lets another program's save replace the file meanwhile.
     const UniqueHandle file = Opened(RetryWhileShared([&] {
         const HANDLE opened =
@@ -256,7 +283,8 @@ GraphPicture Load(UINT codePage, DWORD flags, std::string_view path) {
         return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
     }));
     if (!file)
-        return {};
+        return Fail<GraphPicture>("cannot open " + Quoted(path) + ": " +
+                                  SystemCause(GetLastError()));
     return LoadFromHandle(file.get());
 }
 
@@ -315,9 +343,14 @@ DWORD SideAttributes(DWORD targetAttributes) {
 
 GraphPicture LoadFromHandle(HANDLE file) {
     LARGE_INTEGER size{};
-    if (!IsDiskFile(file) || !GetFileSizeEx(file, &size) || size.QuadPart <= 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
-        return {};
+    if (!IsDiskFile(file))
+        return Fail<GraphPicture>("the file is not a disk file");
+    if (!GetFileSizeEx(file, &size))
+        return Fail<GraphPicture>("cannot read the file's size: " + SystemCause(GetLastError()));
+    if (size.QuadPart <= 0)
+        return Fail<GraphPicture>("the file is empty");
+    if (static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
+        return Fail<GraphPicture>("the file is larger than 256 MiB");
     // The bytes go to memory kept from load to load, up to a few megabytes:
     // fresh memory each time would cost a tenth of a photo's decoding.
     constexpr std::size_t kept = std::size_t{16} << 20;
@@ -328,7 +361,9 @@ GraphPicture LoadFromHandle(HANDLE file) {
     DWORD read = 0;
     const bool whole =
         ReadFile(file, bytes.data(), static_cast<DWORD>(length), &read, nullptr) && read == length;
-    GraphPicture picture = whole ? DecodePicture(bytes.data(), length) : GraphPicture{};
+    GraphPicture picture =
+        whole ? DecodePicture(bytes.data(), length)
+              : Fail<GraphPicture>("cannot read the file: " + SystemCause(GetLastError()));
     if (bytes.size() > kept)
         std::vector<unsigned char>().swap(bytes);
     return picture;
@@ -380,53 +415,59 @@ std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
 // ANSI names are read as the platform's own ANSI file functions read them;
 // ill-formed UTF-8 would turn into U+FFFD and name some other file.
 bool SavePicture(std::string_view path, const GraphPicture& picture) {
+    const graph::detail::FailureScope scope("SavePicture");
     try {
         return graph::detail::Save(CP_ACP, 0, path, picture);
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 bool SavePicture(std::u8string_view path, const GraphPicture& picture) {
+    const graph::detail::FailureScope scope("SavePicture");
     try {
         return graph::detail::Save(CP_UTF8, MB_ERR_INVALID_CHARS,
                                    {reinterpret_cast<const char*>(path.data()), path.size()},
                                    picture);
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 bool SaveGraph(std::string_view path) {
+    const graph::detail::FailureScope scope("SaveGraph");
     try {
         return graph::detail::SaveCanvas(CP_ACP, 0, path);
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 bool SaveGraph(std::u8string_view path) {
+    const graph::detail::FailureScope scope("SaveGraph");
     try {
         return graph::detail::SaveCanvas(CP_UTF8, MB_ERR_INVALID_CHARS,
                                          {reinterpret_cast<const char*>(path.data()), path.size()});
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 GraphPicture LoadPicture(std::string_view path) {
+    const graph::detail::FailureScope scope("LoadPicture");
     try {
         return graph::detail::Load(CP_ACP, 0, path);
     } catch (const std::exception&) {
-        return {};
+        return graph::detail::Fail<GraphPicture>("not enough memory");
     }
 }
 
 GraphPicture LoadPicture(std::u8string_view path) {
+    const graph::detail::FailureScope scope("LoadPicture");
     try {
         return graph::detail::Load(CP_UTF8, MB_ERR_INVALID_CHARS,
                                    {reinterpret_cast<const char*>(path.data()), path.size()});
     } catch (const std::exception&) {
-        return {};
+        return graph::detail::Fail<GraphPicture>("not enough memory");
     }
 }
