@@ -16,6 +16,7 @@
 
 #include "BackBuffer.h"
 #include "Dpi.h"
+#include "Failure.h"
 #include "Window.h"
 
 #include <algorithm>
@@ -171,80 +172,130 @@ void PutBack(HWND window, const SavedView& saved) {
     ViewRefit(window, false);
 }
 
-bool ChangeZoom(HWND window, std::int32_t factor) {
+using Outcome = ViewChange::Outcome;
+
+Outcome ChangeZoom(HWND window, ViewChange& change) {
     if (ViewState.FullScreen.load())
-        return false;
+        return Outcome::FullScreen;
     const SIZE canvas = HeldCanvasSize();
     if (canvas.cx <= 0 || canvas.cy <= 0)
-        return factor == 1;
+        return change.Factor == 1 ? Outcome::Made : Outcome::NoCanvas;
     const RECT work = WindowMonitorArea(window, true);
-    const std::int64_t width = std::int64_t{canvas.cx} * factor;
-    const std::int64_t height = std::int64_t{canvas.cy} * factor;
-    if (factor > 1 && !Fits(width, height, work))
-        return false;
+    change.NeededWidth = std::int64_t{canvas.cx} * change.Factor;
+    change.NeededHeight = std::int64_t{canvas.cy} * change.Factor;
+    if (change.Factor > 1 && !Fits(change.NeededWidth, change.NeededHeight, work))
+        return Outcome::DoesNotFit;
     const std::optional<SavedView> saved = SaveView(window);
     if (!saved)
-        return false;
+        return Outcome::PlaceUnknown;
     ViewState.DpiRule.store(false);
-    if (PlaceScaled(window, work, width, height, factor > 1))
-        return true;
+    if (PlaceScaled(window, work, change.NeededWidth, change.NeededHeight, change.Factor > 1))
+        return Outcome::Made;
     PutBack(window, *saved);
-    return false;
+    return Outcome::NotPlaced;
 }
 
-bool LeaveFullScreen(HWND window) {
+Outcome LeaveFullScreen(HWND window) {
     if (!ViewState.FullScreen.load())
-        return true;
+        return Outcome::Made;
     const std::optional<SavedView> saved = SaveView(window);
     if (!saved)
-        return false;
+        return Outcome::PlaceUnknown;
     ViewState.FullScreen.store(false);
     ViewState.Scaled.store(ViewState.RestoreScaled);
     const bool placed = PlaceNormal(window, ViewState.Restore);
     ViewRefit(window, false);
-    if (!placed)
-        PutBack(window, *saved);
-    return placed;
+    if (placed)
+        return Outcome::Made;
+    PutBack(window, *saved);
+    return Outcome::NotPlaced;
 }
 
-bool EnterFullScreen(HWND window) {
+Outcome EnterFullScreen(HWND window) {
     if (ViewState.FullScreen.load())
-        return true;
+        return Outcome::Made;
     const std::optional<SavedView> saved = SaveView(window);
     if (!saved)
-        return false;
+        return Outcome::PlaceUnknown;
     const RECT monitor = WindowMonitorArea(window, false);
     ViewState.Restore = saved->Normal;
     ViewState.RestoreScaled = saved->Scaled;
     ViewState.FullScreen.store(true);
     if (PlaceScaled(window, monitor, Width(monitor), Height(monitor), true))
-        return true;
+        return Outcome::Made;
     PutBack(window, *saved);
-    return false;
+    return Outcome::NotPlaced;
 }
 
-bool ChangeToZoomOne(HWND window, const RECT& area, std::int32_t width, std::int32_t height) {
+Outcome ChangeToZoomOne(HWND window, const ViewChange& change) {
     const std::optional<SavedView> saved = SaveView(window);
     if (!saved)
-        return false;
+        return Outcome::PlaceUnknown;
     ViewState.FullScreen.store(false);
     ViewState.DpiRule.store(false);
     ViewState.Scaled.store(false);
-    const bool placed = PlaceWindow(area, width, height);
+    const bool placed = PlaceWindow(change.Area, change.Width, change.Height);
     // Already of that size, the window gets no size message: rebuild all the same.
     ViewRefit(window, true);
     const SIZE canvas = HeldCanvasSize();
-    if (placed && canvas.cx == width && canvas.cy == height)
-        return true;
+    const bool made = canvas.cx == change.Width && canvas.cy == change.Height;
+    if (placed && made)
+        return Outcome::Made;
     PutBack(window, *saved);
-    return false;
+    return placed ? Outcome::NoBuffer : Outcome::NotPlaced;
 }
 
-// Sends the change to the window thread; false with no window.
-bool RequestChange(const ViewChange& change) {
+Outcome Change(HWND window, ViewChange& change) {
+    if (change.What == ViewChange::Kind::LeaveFullScreen)
+        return LeaveFullScreen(window);
+    if (IsIconic(window))
+        return Outcome::Minimized;
+    switch (change.What) {
+    case ViewChange::Kind::Zoom:
+        return ChangeZoom(window, change);
+    case ViewChange::Kind::ScaledFullScreen:
+        return change.Enable ? EnterFullScreen(window) : LeaveFullScreen(window);
+    case ViewChange::Kind::ZoomOne:
+        return ChangeToZoomOne(window, change);
+    default:
+        return Outcome::NotPlaced;
+    }
+}
+
+// The cause of a failed change in the sentence of the operation that asked
+// for it; placing names what the operation could not place the window for.
+bool FailChange(Outcome outcome, const ViewChange& change, std::string_view placing) {
+    switch (outcome) {
+    case Outcome::Made:
+        return true;
+    case Outcome::WindowGone:
+        return Fail(NoWindow);
+    case Outcome::Minimized:
+        return Fail("the window is minimized");
+    case Outcome::FullScreen:
+        return Fail("the view is in the scaled full screen");
+    case Outcome::NoCanvas:
+        return Fail("there is no canvas to scale");
+    case Outcome::DoesNotFit:
+        return Fail({Decimal(change.NeededWidth), " x ", Decimal(change.NeededHeight),
+                     " does not fit the work area"});
+    case Outcome::PlaceUnknown:
+        return Fail("the window's place cannot be read");
+    case Outcome::NoBuffer:
+        return Fail({"no buffer of ", Decimal(change.Width), " x ", Decimal(change.Height),
+                     " could be made"});
+    default:
+        return Fail(placing);
+    }
+}
+
+// Asks for the change; false, with the failure recorded, if it was not made.
+bool MakeChange(ViewChange change, std::string_view placing) {
     const HWND window = CurrentWindow();
-    return window &&
-           SendMessageW(window, GraphViewMessage, 0, reinterpret_cast<LPARAM>(&change)) == 1;
+    // A window gone before it answers answers 0.
+    const bool answered =
+        window && SendMessageW(window, GraphViewMessage, 0, reinterpret_cast<LPARAM>(&change));
+    return FailChange(answered ? change.Result : Outcome::WindowGone, change, placing);
 }
 
 } // namespace
@@ -300,21 +351,9 @@ void ViewRefit(HWND window, bool rebuild) {
 }
 
 LRESULT ViewChanged(HWND window, LPARAM message) {
-    const ViewChange& change = *reinterpret_cast<const ViewChange*>(message);
-    if (change.What == ViewChange::Kind::LeaveFullScreen)
-        return LeaveFullScreen(window);
-    if (IsIconic(window))
-        return 0;
-    switch (change.What) {
-    case ViewChange::Kind::Zoom:
-        return ChangeZoom(window, change.Factor);
-    case ViewChange::Kind::ScaledFullScreen:
-        return change.Enable ? EnterFullScreen(window) : LeaveFullScreen(window);
-    case ViewChange::Kind::ZoomOne:
-        return ChangeToZoomOne(window, change.Area, change.Width, change.Height);
-    default:
-        return 0;
-    }
+    ViewChange& change = *reinterpret_cast<ViewChange*>(message);
+    change.Result = Change(window, change);
+    return 1;
 }
 
 void ViewDpiChanged(HWND window, std::int32_t dpi) {
@@ -380,12 +419,20 @@ void ApplyStartZoom(HWND window) {
                     std::int64_t{StartHeight} * zoom, true);
 }
 
-bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height) {
-    return RequestChange({ViewChange::Kind::ZoomOne, 0, false, area, width, height});
+bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height,
+                    std::string_view placing) {
+    ViewChange change{};
+    change.What = ViewChange::Kind::ZoomOne;
+    change.Area = area;
+    change.Width = width;
+    change.Height = height;
+    return MakeChange(change, placing);
 }
 
 bool EndScaledFullScreen() {
-    return RequestChange({ViewChange::Kind::LeaveFullScreen, 0, false, {}, 0, 0});
+    ViewChange change{};
+    change.What = ViewChange::Kind::LeaveFullScreen;
+    return MakeChange(change, "the window cannot be put back");
 }
 
 } // namespace graph::detail
@@ -393,13 +440,24 @@ bool EndScaledFullScreen() {
 using namespace graph::detail;
 
 bool SetZoom(std::int32_t factor) {
+    const FailureScope scope("SetZoom");
+    if (!CurrentWindow())
+        return Fail(NoWindow);
     if (factor < 1 || factor > MaxZoom)
-        return false;
-    return RequestChange({ViewChange::Kind::Zoom, factor, false, {}, 0, 0});
+        return Fail({"the factor ", Decimal(factor), " is not 1 to 8"});
+    ViewChange change{};
+    change.What = ViewChange::Kind::Zoom;
+    change.Factor = factor;
+    return MakeChange(change, "the window cannot be placed");
 }
 
 bool SetScaledFullScreen(bool enable) {
-    return RequestChange({ViewChange::Kind::ScaledFullScreen, 0, enable, {}, 0, 0});
+    const FailureScope scope("SetScaledFullScreen");
+    ViewChange change{};
+    change.What = ViewChange::Kind::ScaledFullScreen;
+    change.Enable = enable;
+    return MakeChange(change, enable ? "the window cannot cover the monitor"
+                                     : "the window cannot be put back");
 }
 
 std::int32_t GraphZoom() {
@@ -407,8 +465,13 @@ std::int32_t GraphZoom() {
 }
 
 bool SetGraphSize(std::int32_t width, std::int32_t height) {
+    const FailureScope scope("SetGraphSize");
     const HWND window = CurrentWindow();
-    if (!window || width < 1 || height < 1 || width > MaxCanvasSide || height > MaxCanvasSide)
-        return false;
-    return PlaceAtZoomOne(WindowMonitorArea(window, true), width, height);
+    if (!window)
+        return Fail(NoWindow);
+    if (width < 1 || height < 1 || width > MaxCanvasSide || height > MaxCanvasSide)
+        return Fail(
+            {Decimal(width), " x ", Decimal(height), " is no canvas size: 1 to 16384 on a side"});
+    return PlaceAtZoomOne(WindowMonitorArea(window, true), width, height,
+                          "the window cannot be placed");
 }

@@ -9,13 +9,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 namespace graph::detail {
 
 inline constexpr std::int32_t MaxZoom = 8;
 inline constexpr std::int32_t MaxCanvasSide = 16384;
 // Sent by the program's thread with a ViewChange in lParam: the window thread
-// makes the change, between two size messages, and answers 1 if it was made.
+// makes the change, between two size messages, writes its outcome and answers 1.
 inline constexpr UINT GraphViewMessage = WM_APP + 0x101;
 // Sent by ShowMouseCursor: the pointer over the client area takes the new state at once.
 inline constexpr UINT GraphCursorMessage = WM_APP + 0x102;
@@ -36,12 +37,27 @@ struct ViewChange {
         LeaveFullScreen,  // leaves the scaled full screen, minimized too
         ZoomOne,          // Width x Height canvas at zoom 1 in Area
     };
+    // What came of it, as the window thread answers.
+    enum class Outcome {
+        Made,
+        WindowGone,
+        Minimized,
+        FullScreen,   // no zoom in the scaled full screen
+        NoCanvas,     // no buffer to scale
+        DoesNotFit,   // NeededWidth x NeededHeight is larger than the work area
+        PlaceUnknown, // the window's placement cannot be read
+        NotPlaced,    // the window cannot be placed
+        NoBuffer,     // no buffer of Width x Height
+    };
     Kind What;
     std::int32_t Factor;
     bool Enable;
     RECT Area;
     std::int32_t Width;
     std::int32_t Height;
+    Outcome Result;
+    std::int64_t NeededWidth;
+    std::int64_t NeededHeight;
 };
 
 struct TViewState {
@@ -80,7 +96,7 @@ ViewPlacement CurrentView();
 // buffer; every other size message rebuilds it.
 void ViewSizeMessage(HWND window, WPARAM kind, LPARAM size);
 void ViewRefit(HWND window, bool rebuild);
-// GraphViewMessage: makes the change lParam points to; 1 if made, 0 if nothing changed.
+// GraphViewMessage: makes the change lParam points to and writes what came of it there.
 LRESULT ViewChanged(HWND window, LPARAM change);
 // WM_DPICHANGED: under the DPI rule the zoom follows the new scale, centred where the window was.
 void ViewDpiChanged(HWND window, std::int32_t dpi);
@@ -104,8 +120,10 @@ void ApplyStartZoom(HWND window);
 // Program thread: leaves any scaled view and the DPI rule, and places the
 // window with a width x height client area in area, rebuilding the buffer at
 // that size. False, with the window, the view and the DPI rule as they were,
-// if the window is minimized or either could not be made.
-bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height);
+// and the failure recorded (placing: the cause when the window cannot be
+// placed), if the window is minimized or either could not be made.
+bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height,
+                    std::string_view placing);
 // Program thread: leaves the scaled full screen, also while the window is
 // minimized; true when it is left.
 bool EndScaledFullScreen();

@@ -298,6 +298,8 @@ TEST_P(MinimizedView, RefusesTheChangeAndChangesNothing) {
     ASSERT_TRUE(ShowFromOutside(SW_MINIMIZE));
     ASSERT_TRUE(Becomes([] { return IsIconic(GraphState.WindowHandle) != 0; }));
     EXPECT_FALSE(GetParam().change());
+    EXPECT_NE(GraphFailure().find(": the window is minimized"), std::string_view::npos)
+        << GraphFailure();
     ASSERT_TRUE(ShowFromOutside(SW_RESTORE));
     ASSERT_TRUE(Becomes([] { return IsIconic(GraphState.WindowHandle) == 0; }));
     const RECT restored = WindowRect();
