@@ -124,11 +124,13 @@ void ShowMouseCursor(bool show);
 
 // Client area = canvas x factor (1..8), centred in the monitor's work area;
 // false, nothing changed, if it does not fit, in the scaled full screen or with
-// no window. SetZoom(1) always succeeds with a window. Ends the DPI rule.
+// no window. SetZoom(1) always succeeds with a window not minimized. Ends the
+// DPI rule.
 bool SetZoom(std::int32_t factor);
 // true: cover the monitor, no mode change, canvas at the largest whole factor
 // (at least 1; a larger canvas shows its top-left part); false: back to the
-// exact window and zoom before. The state in force: true. No window: false.
+// exact window and zoom before. The state in force: true (minimized: false).
+// No window: false.
 bool SetScaledFullScreen(bool enable);
 // The zoom factor in force; 0 with no window.
 std::int32_t GraphZoom();
