@@ -64,6 +64,7 @@ bool SetFullScreen(bool enable) {
 }
 
 bool CloseGraph() {
+    StopSoundWork(SoundStop::Device);
     SetScaledFullScreen(false);
     SetFullScreen(false);
     if (const HWND window = CurrentWindow())

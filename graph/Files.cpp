@@ -276,6 +276,47 @@ std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
     return std::nullopt;
 }
 
+std::optional<std::vector<unsigned char>> ReadWholeFile(UINT codePage, DWORD flags,
+                                                        std::string_view path) {
+    const std::optional<std::wstring> wide = WidePath(codePage, flags, path);
+    if (!wide || wide->empty() || InDeviceNamespace(*wide))
+        return std::nullopt;
+    const UniqueHandle file = Opened(RetryWhileShared([&] {
+        const HANDLE opened =
+            CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
+    }));
+    LARGE_INTEGER size{};
+    if (!file || !IsDiskFile(file.get()) || !GetFileSizeEx(file.get(), &size) ||
+        size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
+        return std::nullopt;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+        read != bytes.size())
+        return std::nullopt;
+    return bytes;
+}
+
+bool ReplaceWholeFile(UINT codePage, DWORD flags, std::string_view path,
+                      std::span<const unsigned char> bytes) {
+    const std::optional<std::wstring> target = WidePath(codePage, flags, path);
+    if (!target || target->empty() || target->size() - NameStart(*target) > LongestName ||
+        InDeviceNamespace(*target) || bytes.size() > MAXDWORD)
+        return false;
+    SideFile side(*target);
+    if (side.handle() == INVALID_HANDLE_VALUE || !IsDiskFile(side.handle()))
+        return false;
+    DWORD written = 0;
+    const bool whole = WriteFile(side.handle(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                 &written, nullptr) &&
+                       written == bytes.size();
+    if (!side.Close() || !whole)
+        return false;
+    return side.ReplaceTarget(*target);
+}
+
 } // namespace graph::detail
 
 // Running out of memory is one more way for a save or a load to fail.
