@@ -1,0 +1,222 @@
+// sound_fuzz make DIR | run DIR COUNT SEED
+//   make: writes WAV files that sox does not make into DIR: float and 16-bit
+//     WAVE_FORMAT_EXTENSIBLE, odd and unknown chunks, data before fmt (the
+//     fuzz script adds sox's own files of every kind).
+//   run: feeds DecodeSound COUNT inputs mutated from every .wav in DIR, from
+//     a fixed SEED: bytes flipped, inserted, removed and truncated, and the
+//     RIFF size, chunk sizes and format fields set to extremes. A sound that
+//     is neither well-formed nor empty, or holds more samples than the input
+//     has bytes for, ends the run with status 1; the sanitizers end it on any
+//     fault of their own.
+#include "SoundDecoder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// splitmix64: the same inputs from the same seed on every machine.
+struct Random {
+    std::uint64_t state;
+    std::uint64_t operator()() {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    std::size_t Below(std::size_t n) { return n ? static_cast<std::size_t>((*this)() % n) : 0; }
+};
+
+constexpr std::uint32_t Extremes[] = {0,      1,          2,          3,          4,
+                                      7999,   8000,       192000,     192001,     0xFFFE,
+                                      0xFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF8};
+
+void Put(Bytes& bytes, std::size_t at, std::uint32_t value, std::size_t width) {
+    for (std::size_t i = 0; i < width && at + i < bytes.size(); ++i)
+        bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Where the chunks' size fields and the first fmt chunk's fields are.
+std::vector<std::pair<std::size_t, std::size_t>> Fields(const Bytes& bytes) {
+    std::vector<std::pair<std::size_t, std::size_t>> fields{{4, 4}};
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        fields.push_back({at + 4, 4});
+        const std::uint32_t size = static_cast<std::uint32_t>(bytes[at + 4]) |
+                                   static_cast<std::uint32_t>(bytes[at + 5]) << 8 |
+                                   static_cast<std::uint32_t>(bytes[at + 6]) << 16 |
+                                   static_cast<std::uint32_t>(bytes[at + 7]) << 24;
+        if (std::memcmp(&bytes[at], "fmt ", 4) == 0) {
+            // tag, channels, rate, byte rate, block size, bits, cbSize, valid bits, sub-format
+            constexpr std::pair<std::size_t, std::size_t> format[] = {
+                {8, 2}, {10, 2}, {12, 4}, {16, 4}, {20, 2}, {22, 2}, {24, 2}, {26, 2}, {32, 2}};
+            for (const auto& [offset, width] : format)
+                fields.push_back({at + offset, width});
+        }
+        if (size > bytes.size())
+            break;
+        at += 8 + size + (size & 1);
+    }
+    return fields;
+}
+
+Bytes Mutated(const Bytes& seed, Random& random) {
+    Bytes bytes = seed;
+    const std::size_t steps = 1 + random.Below(4);
+    for (std::size_t step = 0; step < steps; ++step) {
+        switch (random.Below(5)) {
+        case 0:
+            if (!bytes.empty())
+                bytes[random.Below(bytes.size())] ^=
+                    static_cast<unsigned char>(1 + random.Below(255));
+            break;
+        case 1: {
+            Bytes inserted(1 + random.Below(16));
+            for (unsigned char& b : inserted)
+                b = static_cast<unsigned char>(random());
+            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(random.Below(bytes.size() + 1)),
+                         inserted.begin(), inserted.end());
+            break;
+        }
+        case 2:
+            if (!bytes.empty()) {
+                const std::size_t at = random.Below(bytes.size());
+                const std::size_t count = std::min(bytes.size() - at, 1 + random.Below(16));
+                bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(at + count));
+            }
+            break;
+        case 3:
+            bytes.resize(random.Below(bytes.size() + 1));
+            break;
+        default: {
+            const auto fields = Fields(bytes);
+            const auto& [at, width] = fields[random.Below(fields.size())];
+            Put(bytes, at, Extremes[random.Below(std::size(Extremes))], width);
+            break;
+        }
+        }
+    }
+    return bytes;
+}
+
+void PutLe(Bytes& out, std::uint32_t value, int width) {
+    for (int i = 0; i < width; ++i)
+        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+Bytes Chunk(const char* name, const Bytes& body) {
+    Bytes out(name, name + 4);
+    PutLe(out, static_cast<std::uint32_t>(body.size()), 4);
+    out.insert(out.end(), body.begin(), body.end());
+    if (body.size() % 2)
+        out.push_back(0);
+    return out;
+}
+
+Bytes Format(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, bool extensible) {
+    Bytes body;
+    PutLe(body, extensible ? 0xFFFE : tag, 2);
+    PutLe(body, channels, 2);
+    PutLe(body, 22050, 4);
+    PutLe(body, 22050u * channels * bits / 8, 4);
+    PutLe(body, channels * bits / 8u, 2);
+    PutLe(body, bits, 2);
+    if (extensible) {
+        PutLe(body, 22, 2);
+        PutLe(body, bits, 2);
+        PutLe(body, 3, 4);
+        PutLe(body, tag, 2);
+        const unsigned char tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+        body.insert(body.end(), tail, tail + 14);
+    }
+    return Chunk("fmt ", body);
+}
+
+Bytes Wav(std::initializer_list<Bytes> chunks) {
+    Bytes inside{'W', 'A', 'V', 'E'};
+    for (const Bytes& chunk : chunks)
+        inside.insert(inside.end(), chunk.begin(), chunk.end());
+    Bytes out{'R', 'I', 'F', 'F'};
+    PutLe(out, static_cast<std::uint32_t>(inside.size()), 4);
+    out.insert(out.end(), inside.begin(), inside.end());
+    return out;
+}
+
+bool Make(const std::string& dir) {
+    Bytes data;
+    for (int i = 0; i < 96; ++i)
+        data.push_back(static_cast<unsigned char>(i * 37));
+    const Bytes odd = Chunk("LIST", Bytes(5, 'x'));
+    const std::pair<const char*, Bytes> files[] = {
+        {"float-extensible.wav", Wav({Format(3, 2, 32, true), Chunk("data", data)})},
+        {"s16-extensible.wav", Wav({Format(1, 1, 16, true), odd, Chunk("data", data)})},
+        {"data-first.wav", Wav({Chunk("data", Bytes(data.begin(), data.begin() + 33)), odd,
+                                Format(1, 2, 8, false)})},
+    };
+    for (const auto& [name, bytes] : files) {
+        std::ofstream out(dir + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            return false;
+    }
+    return true;
+}
+
+int Run(const std::string& dir, std::uint64_t count, std::uint64_t seed) {
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".wav")
+            paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<Bytes> corpus;
+    for (const auto& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        corpus.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (corpus.empty()) {
+        std::fprintf(stderr, "sound_fuzz: no .wav seed files in %s\n", dir.c_str());
+        return 2;
+    }
+    Random random{seed};
+    std::uint64_t decoded = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const Bytes input = Mutated(corpus[random.Below(corpus.size())], random);
+        const GraphSound sound = DecodeSound(input.data(), input.size());
+        const bool empty = sound.SampleRate == 0 && sound.Channels == 0 && sound.Samples.empty();
+        // A sample takes at least one byte of the file.
+        if ((!empty && !graph::detail::WellFormed(sound)) || sound.Samples.size() > input.size()) {
+            std::fprintf(stderr, "input %llu: %d Hz, %d channels, %zu samples from %zu bytes\n",
+                         static_cast<unsigned long long>(i), sound.SampleRate, sound.Channels,
+                         sound.Samples.size(), input.size());
+            return 1;
+        }
+        decoded += !empty;
+    }
+    std::printf("sound_fuzz: %llu inputs from %zu seeds (seed %llu): %llu decoded\n",
+                static_cast<unsigned long long>(count), corpus.size(),
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(decoded));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "make") == 0)
+        return Make(argv[2]) ? 0 : 1;
+    if (argc == 5 && std::strcmp(argv[1], "run") == 0)
+        return Run(argv[2], std::strtoull(argv[3], nullptr, 10),
+                   std::strtoull(argv[4], nullptr, 10));
+    std::fprintf(stderr, "usage: sound_fuzz make DIR | run DIR COUNT SEED\n");
+    return 2;
+}
