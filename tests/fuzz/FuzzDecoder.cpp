@@ -7,6 +7,7 @@
 //     memory counter's limit, or a picture that breaks the limits, ends the
 //     run with status 1; the sanitizers end it on any fault of their own.
 //     Prints what the run saw, the counter's peak among it.
+#include "FuzzRandom.h"
 #include "PatternFiles.h"
 #include "PictureDecoder.h"
 
@@ -24,17 +25,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// splitmix64: the same inputs from the same seed on every machine.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t operator()() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::size_t Below(std::size_t n) { return n ? static_cast<std::size_t>((*this)() % n) : 0; }
-};
+using fuzztest::Random;
 
 constexpr std::uint32_t Extremes[] = {
     0, 1, 2, 255, 16384, 16385, 65535, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 1u << 24};

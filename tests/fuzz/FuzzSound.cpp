@@ -8,7 +8,9 @@
 //     is neither well-formed nor empty, or holds more samples than the input
 //     has bytes for, ends the run with status 1; the sanitizers end it on any
 //     fault of their own.
+#include "FuzzRandom.h"
 #include "SoundDecoder.h"
+#include "WavFiles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,19 +24,8 @@
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-// splitmix64: the same inputs from the same seed on every machine.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t operator()() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::size_t Below(std::size_t n) { return n ? static_cast<std::size_t>((*this)() % n) : 0; }
-};
+using fuzztest::Random;
+using soundtest::Bytes;
 
 constexpr std::uint32_t Extremes[] = {0,      1,          2,          3,          4,
                                       7999,   8000,       192000,     192001,     0xFFFE,
@@ -82,7 +73,8 @@ Bytes Mutated(const Bytes& seed, Random& random) {
             Bytes inserted(1 + random.Below(16));
             for (unsigned char& b : inserted)
                 b = static_cast<unsigned char>(random());
-            bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(random.Below(bytes.size() + 1)),
+            bytes.insert(bytes.begin() +
+                             static_cast<std::ptrdiff_t>(random.Below(bytes.size() + 1)),
                          inserted.begin(), inserted.end());
             break;
         }
@@ -108,59 +100,17 @@ Bytes Mutated(const Bytes& seed, Random& random) {
     return bytes;
 }
 
-void PutLe(Bytes& out, std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i)
-        out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-Bytes Chunk(const char* name, const Bytes& body) {
-    Bytes out(name, name + 4);
-    PutLe(out, static_cast<std::uint32_t>(body.size()), 4);
-    out.insert(out.end(), body.begin(), body.end());
-    if (body.size() % 2)
-        out.push_back(0);
-    return out;
-}
-
-Bytes Format(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, bool extensible) {
-    Bytes body;
-    PutLe(body, extensible ? 0xFFFE : tag, 2);
-    PutLe(body, channels, 2);
-    PutLe(body, 22050, 4);
-    PutLe(body, 22050u * channels * bits / 8, 4);
-    PutLe(body, channels * bits / 8u, 2);
-    PutLe(body, bits, 2);
-    if (extensible) {
-        PutLe(body, 22, 2);
-        PutLe(body, bits, 2);
-        PutLe(body, 3, 4);
-        PutLe(body, tag, 2);
-        const unsigned char tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
-        body.insert(body.end(), tail, tail + 14);
-    }
-    return Chunk("fmt ", body);
-}
-
-Bytes Wav(std::initializer_list<Bytes> chunks) {
-    Bytes inside{'W', 'A', 'V', 'E'};
-    for (const Bytes& chunk : chunks)
-        inside.insert(inside.end(), chunk.begin(), chunk.end());
-    Bytes out{'R', 'I', 'F', 'F'};
-    PutLe(out, static_cast<std::uint32_t>(inside.size()), 4);
-    out.insert(out.end(), inside.begin(), inside.end());
-    return out;
-}
-
 bool Make(const std::string& dir) {
+    using namespace soundtest;
     Bytes data;
     for (int i = 0; i < 96; ++i)
         data.push_back(static_cast<unsigned char>(i * 37));
     const Bytes odd = Chunk("LIST", Bytes(5, 'x'));
     const std::pair<const char*, Bytes> files[] = {
-        {"float-extensible.wav", Wav({Format(3, 2, 32, true), Chunk("data", data)})},
-        {"s16-extensible.wav", Wav({Format(1, 1, 16, true), odd, Chunk("data", data)})},
-        {"data-first.wav", Wav({Chunk("data", Bytes(data.begin(), data.begin() + 33)), odd,
-                                Format(1, 2, 8, false)})},
+        {"float-extensible.wav", Riff({Extensible(3, 2, 32), Chunk("data", data)})},
+        {"s16-extensible.wav", Riff({Extensible(1, 1, 16), odd, Chunk("data", data)})},
+        {"data-first.wav",
+         Riff({Chunk("data", Bytes(data.begin(), data.begin() + 33)), odd, Fmt(1, 2, 22050, 8)})},
     };
     for (const auto& [name, bytes] : files) {
         std::ofstream out(dir + "/" + name, std::ios::binary);

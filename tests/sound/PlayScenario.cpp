@@ -7,6 +7,7 @@
 // The file has no clock (the null device takes samples faster than real
 // time), so the cases compare sample counts, never durations. A model is
 // aligned at its first sample that is not zero.
+#include "PrivateMemory.h"
 #include "Sound.h"
 
 #include <tlhelp32.h>
@@ -27,6 +28,7 @@ namespace {
 
 using Frames = std::vector<std::int16_t>; // left, right, left, ...
 using graph::detail::FramesHandedAtStop;
+using graphtest::PrivateBytes;
 
 constexpr std::size_t BufferFrames = 441;
 
@@ -109,10 +111,10 @@ int MatchesModel(const Frames& out, const Frames& model, int tolerance) {
     }
     for (std::size_t i = (offset + frames + BufferFrames) * 2; i < out.size(); ++i) {
         if (out[i])
-            return Fail("frame %zu after the model's end is %d, not silence", i / 2 - offset, out[i]);
+            return Fail("frame %zu after the model's end is %d, not silence", i / 2 - offset,
+                        out[i]);
     }
-    std::printf("%zu frames as the model, from frame %zu of %zu\n", frames, offset,
-                out.size() / 2);
+    std::printf("%zu frames as the model, from frame %zu of %zu\n", frames, offset, out.size() / 2);
     return 0;
 }
 
@@ -122,7 +124,8 @@ std::vector<std::int16_t> ToneModel(std::int32_t frequency, std::int32_t millise
     std::vector<std::int16_t> samples;
     for (std::int64_t n = 0; n < count; ++n) {
         const std::int64_t level = 8192 * std::min<std::int64_t>({220, n, count - 1 - n}) / 220;
-        samples.push_back(static_cast<std::int16_t>(n * frequency % 44100 < 22050 ? level : -level));
+        samples.push_back(
+            static_cast<std::int16_t>(n * frequency % 44100 < 22050 ? level : -level));
     }
     return samples;
 }
@@ -161,7 +164,8 @@ int Tone() {
     if (last - start != 44098)
         return Fail("the tone spans %zu samples, not 44098", last - start);
     // The fade: 220 samples to full level.
-    if (std::abs(out[2 * (start + 219)]) != 8192 * 219 / 220 || std::abs(out[2 * (start + 220)]) != 8192 ||
+    if (std::abs(out[2 * (start + 219)]) != 8192 * 219 / 220 ||
+        std::abs(out[2 * (start + 220)]) != 8192 ||
         std::abs(out[2 * (start + 44100 - 221)]) != 8192 || out[2 * (start + 44099)] != 0)
         return Fail("the fades are not 220 samples long");
     return 0;
@@ -191,8 +195,9 @@ int Wav(const std::string& wav, const std::string& raw) {
 }
 
 std::int16_t Wave(double amplitude, double frequency, double rate, std::size_t n, double offset) {
-    return static_cast<std::int16_t>(
-        std::lround(amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(n) / rate) + offset));
+    return static_cast<std::int16_t>(std::lround(
+        amplitude * std::sin(2 * std::numbers::pi * frequency * static_cast<double>(n) / rate) +
+        offset));
 }
 
 // Two voices started one after the other: the second may start a few buffers
@@ -226,8 +231,10 @@ int Mixed() {
             }
         }
         const std::size_t offset = FirstNonZero(out);
-        if (std::equal(model.begin(), model.end(), out.begin() + static_cast<std::ptrdiff_t>(2 * offset),
-                       out.begin() + static_cast<std::ptrdiff_t>(std::min(out.size(), 2 * offset + model.size()))) &&
+        if (std::equal(model.begin(), model.end(),
+                       out.begin() + static_cast<std::ptrdiff_t>(2 * offset),
+                       out.begin() + static_cast<std::ptrdiff_t>(
+                                         std::min(out.size(), 2 * offset + model.size()))) &&
             out.size() >= 2 * offset + model.size()) {
             std::printf("the second voice %zu frames later; %zu samples clamped\n", delay, clamped);
             return clamped ? MatchesModel(out, model, 0) : Fail("nothing clamped");
@@ -256,8 +263,9 @@ int Converted(std::int32_t rate) {
         const double fraction = static_cast<double>(position % 44100) / 44100;
         const std::size_t next = i + 1 < count ? i + 1 : i;
         for (std::size_t c = 0; c < 2; ++c)
-            model.push_back(static_cast<std::int16_t>(std::lround(
-                sound.Samples[2 * i + c] * (1 - fraction) + sound.Samples[2 * next + c] * fraction)));
+            model.push_back(
+                static_cast<std::int16_t>(std::lround(sound.Samples[2 * i + c] * (1 - fraction) +
+                                                      sound.Samples[2 * next + c] * fraction)));
     }
     return MatchesModel(OutputOf(model.size() / 2 + BufferFrames), model, 1);
 }
@@ -280,7 +288,8 @@ int Loop() {
         return Fail("the loop plays on after StopSound");
     const Frames out = OutputOf(handed + BufferFrames);
     std::printf("%llu frames handed: %llu loops and %llu frames\n",
-                static_cast<unsigned long long>(handed), static_cast<unsigned long long>(handed / 1000),
+                static_cast<unsigned long long>(handed),
+                static_cast<unsigned long long>(handed / 1000),
                 static_cast<unsigned long long>(handed % 1000));
     if (handed < 3000 || out.size() / 2 < handed)
         return Fail("%zu frames in the output", out.size() / 2);
@@ -353,20 +362,6 @@ int NoDevice() {
     if (voice != 0 || spent >= 1000)
         return Fail("StartSound without a device gave %d after %llu ms", voice, spent);
     return 0;
-}
-
-// Committed private bytes, summed from the address space (Wine leaves
-// PrivateUsage at 0).
-std::size_t PrivateBytes() {
-    std::size_t total = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* address = nullptr;
-         VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
-         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            total += region.RegionSize;
-    }
-    return total;
 }
 
 std::size_t Threads() {
