@@ -21,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -364,15 +365,22 @@ int NoDevice() {
     return 0;
 }
 
-std::size_t Threads() {
+// The ids of the process's threads.
+std::set<DWORD> ThreadIds() {
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     THREADENTRY32 entry{};
     entry.dwSize = sizeof entry;
-    std::size_t count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    std::set<DWORD> ids;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ids.insert(entry.th32ThreadID);
+    }
     CloseHandle(snapshot);
-    return count;
+    return ids;
+}
+
+std::size_t Threads() {
+    return ThreadIds().size();
 }
 
 // Wine's handle count is always 0; a leak shows as the next free handle
@@ -416,15 +424,52 @@ int Cycles() {
     return 0;
 }
 
+// What plays when main returns must have stopped once GraphStop has run, and
+// the threads that the first StartSound made (the mixer's, and Wine's audio
+// threads for the device) must have ended with the device closed: Wine 8's
+// winmm keeps one thread of its own for good. An object made before the
+// library's own start-up object (init_priority) is destroyed after it, so
+// after GraphStop.
+std::int32_t playingAtEnd = 0;
+
+struct CheckedAtEnd {
+    std::set<DWORD> threadsBeforeSound, threadsWithSound;
+    CheckedAtEnd() = default;
+    CheckedAtEnd(const CheckedAtEnd&) = delete;
+    CheckedAtEnd& operator=(const CheckedAtEnd&) = delete;
+    ~CheckedAtEnd() {
+        if (!playingAtEnd)
+            return;
+        const std::set<DWORD> now = ThreadIds();
+        std::size_t alive = 0;
+        for (const DWORD id : threadsWithSound)
+            alive += !threadsBeforeSound.contains(id) && now.contains(id);
+        const bool playing = SoundPlaying(playingAtEnd);
+        if (playing || alive > 1) {
+            std::printf("after GraphStop: voice %d %s, %zu of the sound's %zu threads alive\n",
+                        playingAtEnd, playing ? "plays on" : "stopped", alive,
+                        threadsWithSound.size() - threadsBeforeSound.size());
+            std::fflush(stdout);
+            TerminateProcess(GetCurrentProcess(), 3);
+        }
+    }
+};
+
+__attribute__((init_priority(101))) CheckedAtEnd checkedAtEnd;
+
 // Ends main while a looped sound plays; play.sh times the exit from the marker.
 int EndWhilePlaying(bool shown, const std::string& marker) {
     if (shown)
         ShowGraph();
+    checkedAtEnd.threadsBeforeSound = ThreadIds();
     const std::int32_t voice = StartSound(ToneSound(330, 60000), true);
+    Sleep(300);
+    checkedAtEnd.threadsWithSound = ThreadIds();
     StartSound(ToneSound(440, 60000), false);
     Sleep(200);
     if (!SoundPlaying(voice))
         return Fail("nothing plays");
+    playingAtEnd = voice;
     std::ofstream(marker) << "main returns\n";
     return 0;
 }
