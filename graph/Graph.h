@@ -433,28 +433,31 @@ bool SavePicture(std::string_view path, const GraphPicture& picture);
 bool SavePicture(std::u8string_view path, const GraphPicture& picture);
 
 // ---------------------------------------------------------------------------
-// Sound. Sounds are plain values that the program owns, played through one
-// 44100 Hz 16-bit stereo stream that the first StartSound opens and that
-// GraphStop and CloseGraph close (the next StartSound opens it again, also
-// after the device failed, which stops every voice). At most VoiceLimit
-// voices play at once, mixed by this rule for each output frame: a mono
-// voice goes to both channels; a voice at rate r reads its output frame k at
-// source position p = k * r / 44100, frame i = floor(p), f = k * r mod 44100,
-// as floor((s[i] * (44100 - f) + s[i + 1] * f + 22050) / 44100), where
-// s[i + 1] past the last frame is the first one for a looped voice and the
-// last one otherwise (a 44100 Hz voice is played sample for sample); the sum
-// of the voices is clamped to -32768..32767. At most 50 ms is queued ahead,
-// so a sound starts within about that. Loading reads WAV: PCM of 8, 16, 24
-// or 32 bits and 32-bit IEEE float, 1 or 2 channels, 8000..192000 Hz, plain
-// or WAVE_FORMAT_EXTENSIBLE, chunks in any order (unknown ones skipped, odd
-// sizes padded); to 16 bits, 8-bit s becomes (s - 128) << 8, 24 and 32 bits
-// keep their high 16 bits, float f clamp(round(f * 32767), -32768, 32767)
-// with halves away from zero and NaN as 0. A partial last frame is dropped.
-// Every failure gives an empty sound: a missing or refused file (the paths
-// of Files, over 256 MiB), another format (compressed, more than 2
-// channels), a truncated file, sizes that disagree, a RIFF size larger than
-// the file or a chunk that runs past it. None of these names is one that
-// <windows.h> defines, so a program may include both.
+// Sound. Sounds are plain values that the program owns. They play through
+// one 44100 Hz 16-bit stereo stream (winmm's waveOut), which the first
+// StartSound opens (some tens of milliseconds) and GraphStop and CloseGraph
+// close; the next StartSound opens it again, also after the device failed
+// mid-way, which stops every voice. Sounds play while the window exists,
+// shown or not; once it is gone they stop. At most 16 voices play at once,
+// mixed for each output frame by this rule: a mono voice goes to both
+// channels; a voice at rate r gives its output frame k from source frame
+// i = floor(k * r / 44100) and f = k * r mod 44100 as
+// floor((s[i] * (44100 - f) + s[i + 1] * f + 22050) / 44100), where s[i + 1]
+// past the last frame is the first frame for a looped voice and the last one
+// otherwise, so a 44100 Hz voice plays sample for sample; the voices' sum is
+// clamped to -32768..32767. At most 50 ms is queued ahead, so a sound starts
+// within about that.
+//
+// Loading reads WAV: PCM of 8, 16, 24 or 32 bits and 32-bit IEEE float, 1 or
+// 2 channels, 8000..192000 Hz, plain or WAVE_FORMAT_EXTENSIBLE, chunks in any
+// order (unknown ones skipped, odd sizes padded). To 16 bits: 8-bit s becomes
+// (s - 128) << 8; 24 and 32 bits keep their high 16 bits; float f becomes
+// clamp(round(f * 32767), -32768, 32767), halves away from zero, NaN 0. A
+// partial last frame is dropped. Every failure gives an empty sound: a
+// missing or refused file (Files' path rules, over 256 MiB), another format
+// (compressed, more than 2 channels), a truncated file, sizes that disagree,
+// a RIFF size larger than the file, a chunk that runs past it. None of these
+// names is one that <windows.h> defines, so a program may include both.
 // ---------------------------------------------------------------------------
 
 // Samples as signed 16-bit integers, channel by channel for each frame
@@ -466,8 +469,6 @@ struct GraphSound {
     std::int32_t Channels = 0; // 1 or 2
     std::vector<std::int16_t> Samples;
 };
-
-inline constexpr std::int32_t VoiceLimit = 16;
 
 // Reads a WAV file (ANSI path); an empty sound on any failure.
 GraphSound LoadSound(std::string_view path);
@@ -487,7 +488,7 @@ bool SaveSound(std::u8string_view path, const GraphSound& sound);
 GraphSound ToneSound(std::int32_t frequency, std::int32_t milliseconds);
 // Starts the sound from a copy of its samples and returns at once: a voice
 // number > 0, never reused, or 0 when nothing can play (no audio device, no
-// window, a malformed or empty sound, VoiceLimit voices already playing).
+// window, a malformed or empty sound, 16 voices already playing).
 std::int32_t StartSound(const GraphSound& sound, bool loop);
 // Stops that voice; nothing for one that has ended or never was.
 void StopSound(std::int32_t voice);

@@ -11,6 +11,7 @@
 namespace graph::detail {
 
 inline constexpr std::int32_t MixRate = 44100;
+inline constexpr std::size_t VoiceLimit = 16;
 
 // One sound playing, with its own copy of the samples, and where it is in
 // them: output frame k of the voice reads source position k * rate / 44100,

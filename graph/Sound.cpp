@@ -29,7 +29,7 @@ constexpr std::size_t BufferSamples = 2 * BufferFrames;
 // How long GraphStop waits for the mixer thread to leave.
 constexpr DWORD ThreadEndWaitMs = 1000;
 
-using VoiceSlots = std::array<Voice, static_cast<std::size_t>(VoiceLimit)>;
+using VoiceSlots = std::array<Voice, VoiceLimit>;
 
 struct TSoundState {
     // Guards everything below but Thread and Wake, which only the program's

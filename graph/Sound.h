@@ -10,7 +10,7 @@ namespace graph::detail {
 
 // The frames the mixer had handed to waveOutWrite, since the device was
 // opened, when StopSound or StopSounds last ran: the device was given exactly
-// that much of the mix, and will be given at most one buffer of silence more.
+// that much of the mix before the stop, in whole 441-frame buffers.
 std::uint64_t FramesHandedAtStop();
 
 } // namespace graph::detail

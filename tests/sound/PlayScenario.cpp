@@ -314,7 +314,7 @@ int SixteenVoices() {
     constexpr std::size_t length = 8820;
     const GraphSound sound{44100, 1, std::vector<std::int16_t>(length, level)};
     std::vector<std::int32_t> voices;
-    for (std::int32_t i = 0; i < VoiceLimit; ++i)
+    for (std::size_t i = 0; i < 16; ++i)
         voices.push_back(StartSound(sound, false));
     const std::int32_t refused = StartSound(sound, false);
     for (std::size_t i = 0; i < voices.size(); ++i) {
