@@ -184,12 +184,16 @@ std::vector<std::int16_t> ReadRaw16(const std::string& path) {
 }
 
 // A 44100 Hz stereo WAV made by sox, against sox's own dump of its samples.
+// The program changes and frees its sound at once: the library plays its own
+// copy.
 int Wav(const std::string& wav, const std::string& raw) {
-    const GraphSound sound = LoadSound(wav);
+    GraphSound sound = LoadSound(wav);
     const Frames model = ReadRaw16(raw);
     if (sound.SampleRate != 44100 || sound.Channels != 2 || model.empty())
         return Fail("%s: %d Hz, %d channels", wav.c_str(), sound.SampleRate, sound.Channels);
     const std::int32_t voice = StartSound(sound, false);
+    std::fill(sound.Samples.begin(), sound.Samples.end(), std::int16_t{1});
+    sound = GraphSound{};
     if (voice <= 0 || !EndsWithin(voice, 10000))
         return Fail("the WAV did not play to its end (voice %d)", voice);
     return MatchesModel(OutputOf(model.size() / 2 + BufferFrames), model, 0);
@@ -405,8 +409,19 @@ int Cycles() {
         if (!cycle())
             return Fail("warm-up cycle %d: voice %d", i, last);
     }
-    // Wine's audio driver starts threads of its own a moment after the device opens.
-    Sleep(500);
+    // Wine's audio driver starts threads of its own once the device plays,
+    // later on a busy machine: the count starts once they have settled.
+    const std::int32_t played = StartSound(tone, false);
+    if (!EndsWithin(played, 10000))
+        return Fail("the warm-up tone did not end");
+    last = played;
+    std::set<DWORD> settled = ThreadIds();
+    for (int quiet = 0, i = 0; quiet < 10 && i < 100; ++i) {
+        Sleep(100);
+        const std::set<DWORD> now = ThreadIds();
+        quiet = now == settled ? quiet + 1 : 0;
+        settled = now;
+    }
     const std::size_t memory = PrivateBytes(), threads = Threads();
     const UINT_PTR handle = NextHandle();
     for (int i = 0; i < 10000; ++i) {
