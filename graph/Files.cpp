@@ -9,6 +9,7 @@
 
 #include "PictureDecoder.h"
 #include "Pictures.h"
+#include "Pixels.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -34,6 +35,11 @@ template <class Attempt> auto RetryWhileShared(Attempt attempt) {
     }
     return result;
 }
+
+// A name that still reaches a named pipe (a server's, or one on another
+// machine through \\server\pipe) lets its server act only as far as
+// identifying the program, never as the program's user.
+constexpr DWORD OpenFlags = FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
 
 struct HandleCloser {
     using pointer = HANDLE;
@@ -73,6 +79,16 @@ void WriteToFile(void* context, void* data, int size) {
         writer.Failed = true;
 }
 
+// Windows refuses to replace a read-only file and Wine does not: refused on
+// both, before anything is written, and again just before the rename.
+bool ReadOnly(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool Refused(const std::wstring& path) {
+    return OutsideFileNamespaces(path) || InDeviceNamespace(path);
+}
+
 // Where the file name starts in a path: after the last separator or drive.
 std::size_t NameStart(std::wstring_view path) {
     const std::size_t separator = path.find_last_of(L"\\/:");
@@ -97,10 +113,10 @@ class SideFile {
         constexpr int attempts = 100;
         for (int i = 0; i < attempts; ++i, seed += 7919u) {
             std::wstring path = target.substr(0, nameStart) + SideName(name, seed);
-            if (InDeviceNamespace(path))
+            if (Refused(path))
                 return;
-            handle_ = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+            handle_ = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, OpenFlags,
+                                  nullptr);
             if (handle_ != INVALID_HANDLE_VALUE) {
                 path_ = std::move(path);
                 return;
@@ -132,8 +148,9 @@ class SideFile {
     // target in one step.
     bool ReplaceTarget(const std::wstring& target) {
         const DWORD attributes = GetFileAttributesW(target.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES &&
-            !SetFileAttributesW(path_.c_str(), SideAttributes(attributes)))
+        if (ReadOnly(attributes) ||
+            (attributes != INVALID_FILE_ATTRIBUTES &&
+             !SetFileAttributesW(path_.c_str(), SideAttributes(attributes))))
             return false;
         kept_ = RetryWhileShared([&] {
             return MoveFileExW(path_.c_str(), target.c_str(),
@@ -148,36 +165,108 @@ class SideFile {
     bool kept_ = false;
 };
 
-bool Save(UINT codePage, DWORD flags, std::string_view path, const GraphPicture& picture) {
-    if (!WellFormed(picture) || picture.Pixels.empty() ||
-        !PictureSizeAllowed(picture.Width, picture.Height))
+// Writes a new file beside the target with write(handle), then puts it in
+// the target's place.
+template <class Write> bool SaveBeside(const std::wstring& target, Write write) {
+    if (target.size() - NameStart(target) > LongestName || Refused(target) ||
+        ReadOnly(GetFileAttributesW(target.c_str())))
         return false;
+    SideFile side(target);
+    if (side.handle() == INVALID_HANDLE_VALUE)
+        return false;
+    const bool written = write(side.handle());
+    if (!side.Close() || !written)
+        return false;
+    return side.ReplaceTarget(target);
+}
+
+// SaveBeside with write(handle, format), the format the name asks for.
+template <class Write>
+bool SaveWith(UINT codePage, DWORD flags, std::string_view path, Write write) {
     const std::optional<std::wstring> target = WidePath(codePage, flags, path);
     if (!target)
         return false;
     const std::optional<PictureFormat> format = PictureFormatFor(*target);
-    if (!format || target->size() - NameStart(*target) > LongestName || InDeviceNamespace(*target))
+    if (!format)
         return false;
-    SideFile side(*target);
-    if (side.handle() == INVALID_HANDLE_VALUE)
+    return SaveBeside(*target, [&](HANDLE file) { return write(file, *format); });
+}
+
+bool Save(UINT codePage, DWORD flags, std::string_view path, const GraphPicture& picture) {
+    if (!WellFormed(picture) || picture.Pixels.empty() ||
+        !PictureSizeAllowed(picture.Width, picture.Height))
         return false;
-    const bool written = WritePictureTo(side.handle(), *format, picture);
-    if (!side.Close() || !written)
+    return SaveWith(codePage, flags, path, [&](HANDLE file, PictureFormat format) {
+        return WritePictureTo(file, format, picture);
+    });
+}
+
+// Reads rows of the canvas for the row encoder; fails if the canvas is no
+// longer the size the save began with.
+struct CanvasRows {
+    SIZE Size;
+    std::vector<GraphColor> Band;
+};
+
+bool ReadCanvasRows(void* context, int top, int count, unsigned char* samples) {
+    CanvasRows& rows = *static_cast<CanvasRows*>(context);
+    const auto width = static_cast<std::size_t>(rows.Size.cx);
+    rows.Band.resize(width * static_cast<std::size_t>(count));
+    bool read = false;
+    WithBuffer([&](HDC buffer) {
+        const SIZE size = BufferSize(buffer);
+        read = size.cx == rows.Size.cx && size.cy == rows.Size.cy &&
+               ReadBufferBlock(buffer, {0, top, rows.Size.cx, count, 0}, rows.Band.data(), width);
+    });
+    if (!read)
         return false;
-    return side.ReplaceTarget(*target);
+    for (const GraphColor pixel : rows.Band) {
+        *samples++ = static_cast<unsigned char>(pixel);
+        *samples++ = static_cast<unsigned char>(pixel >> 8);
+        *samples++ = static_cast<unsigned char>(pixel >> 16);
+    }
+    return true;
+}
+
+// A canvas within the picture limits is saved as its grab, the files being
+// what they always were; a larger one, which SetGraphSize and CoverScreen can
+// make, a band of rows at a time.
+bool SaveCanvas(UINT codePage, DWORD flags, std::string_view path) {
+    CanvasRows rows{};
+    WithBuffer([&](HDC buffer) { rows.Size = BufferSize(buffer); });
+    if (rows.Size.cx <= 0 || rows.Size.cy <= 0)
+        return false;
+    if (PictureSizeAllowed(rows.Size.cx, rows.Size.cy))
+        return Save(codePage, flags, path, GrabBuffer());
+    // About 16 MiB of samples a band.
+    constexpr std::int64_t bandBytes = std::int64_t{16} << 20;
+    const int bandRows =
+        static_cast<int>(std::max<std::int64_t>(1, bandBytes / (std::int64_t{rows.Size.cx} * 3)));
+    return SaveWith(codePage, flags, path, [&](HANDLE file, PictureFormat format) {
+        FileWriter writer{file, false};
+        return IsDiskFile(file) &&
+               EncodePictureInRows(format, rows.Size.cx, rows.Size.cy, bandRows, ReadCanvasRows,
+                                   &rows, WriteToFile, &writer) &&
+               !writer.Failed;
+    });
+}
+
+// The file at the path, opened to be read; none for a refused name.
+UniqueHandle OpenToRead(UINT codePage, DWORD flags, std::string_view path) {
+    const std::optional<std::wstring> wide = WidePath(codePage, flags, path);
+    if (!wide || wide->empty() || Refused(*wide))
+        return nullptr;
+    // Delete sharing lets another program's save replace the file meanwhile.
+    return Opened(RetryWhileShared([&] {
+        const HANDLE opened =
+            CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, OpenFlags, nullptr);
+        return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
+    }));
 }
 
 GraphPicture Load(UINT codePage, DWORD flags, std::string_view path) {
-    const std::optional<std::wstring> wide = WidePath(codePage, flags, path);
-    if (!wide || wide->empty() || InDeviceNamespace(*wide))
-        return {};
-    // Delete sharing lets another program's save replace the file meanwhile.
-    const UniqueHandle file = Opened(RetryWhileShared([&] {
-        const HANDLE opened =
-            CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
-    }));
+    const UniqueHandle file = OpenToRead(codePage, flags, path);
     if (!file)
         return {};
     return LoadFromHandle(file.get());
@@ -195,6 +284,27 @@ bool InDeviceNamespace(const std::wstring& path) {
         return true;
     full.resize(length);
     return full.starts_with(L"\\\\.\\");
+}
+
+bool OutsideFileNamespaces(std::wstring_view path) {
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (path.size() < 4 || !separator(path[0]) || !separator(path[3]))
+        return false;
+    const bool verbatim = separator(path[1]) && path[2] == L'?';
+    const bool objects = path[1] == L'?' && path[2] == L'?';
+    if (!verbatim && !objects)
+        return false;
+    if (objects)
+        return true;
+    const std::wstring_view rest = path.substr(4);
+    const bool drive =
+        rest.size() >= 3 &&
+        ((rest[0] >= L'A' && rest[0] <= L'Z') || (rest[0] >= L'a' && rest[0] <= L'z')) &&
+        rest[1] == L':' && separator(rest[2]);
+    const bool unc = rest.size() >= 4 && (rest[0] == L'U' || rest[0] == L'u') &&
+                     (rest[1] == L'N' || rest[1] == L'n') && (rest[2] == L'C' || rest[2] == L'c') &&
+                     separator(rest[3]);
+    return !drive && !unc;
 }
 
 std::wstring SideName(std::wstring_view targetName, std::uint32_t seed) {
@@ -278,15 +388,7 @@ std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
 
 std::optional<std::vector<unsigned char>> ReadWholeFile(UINT codePage, DWORD flags,
                                                         std::string_view path) {
-    const std::optional<std::wstring> wide = WidePath(codePage, flags, path);
-    if (!wide || wide->empty() || InDeviceNamespace(*wide))
-        return std::nullopt;
-    const UniqueHandle file = Opened(RetryWhileShared([&] {
-        const HANDLE opened =
-            CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
-    }));
+    const UniqueHandle file = OpenToRead(codePage, flags, path);
     LARGE_INTEGER size{};
     if (!file || !IsDiskFile(file.get()) || !GetFileSizeEx(file.get(), &size) ||
         size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
@@ -302,19 +404,14 @@ std::optional<std::vector<unsigned char>> ReadWholeFile(UINT codePage, DWORD fla
 bool ReplaceWholeFile(UINT codePage, DWORD flags, std::string_view path,
                       std::span<const unsigned char> bytes) {
     const std::optional<std::wstring> target = WidePath(codePage, flags, path);
-    if (!target || target->empty() || target->size() - NameStart(*target) > LongestName ||
-        InDeviceNamespace(*target) || bytes.size() > MAXDWORD)
+    if (!target || target->empty() || bytes.size() > MAXDWORD)
         return false;
-    SideFile side(*target);
-    if (side.handle() == INVALID_HANDLE_VALUE || !IsDiskFile(side.handle()))
-        return false;
-    DWORD written = 0;
-    const bool whole = WriteFile(side.handle(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                 &written, nullptr) &&
-                       written == bytes.size();
-    if (!side.Close() || !whole)
-        return false;
-    return side.ReplaceTarget(*target);
+    return SaveBeside(*target, [&](HANDLE file) {
+        DWORD written = 0;
+        return IsDiskFile(file) &&
+               WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size();
+    });
 }
 
 } // namespace graph::detail
@@ -342,7 +439,7 @@ bool SavePicture(std::u8string_view path, const GraphPicture& picture) {
 
 bool SaveGraph(std::string_view path) {
     try {
-        return SavePicture(path, graph::detail::GrabBuffer());
+        return graph::detail::SaveCanvas(CP_ACP, 0, path);
     } catch (const std::exception&) {
         return false;
     }
@@ -350,7 +447,8 @@ bool SaveGraph(std::string_view path) {
 
 bool SaveGraph(std::u8string_view path) {
     try {
-        return SavePicture(path, graph::detail::GrabBuffer());
+        return graph::detail::SaveCanvas(CP_UTF8, MB_ERR_INVALID_CHARS,
+                                         {reinterpret_cast<const char*>(path.data()), path.size()});
     } catch (const std::exception&) {
         return false;
     }

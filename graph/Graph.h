@@ -377,14 +377,18 @@ std::int32_t TextHeight(std::u8string_view text);
 
 // ---------------------------------------------------------------------------
 // Files. A path is ANSI or, as u8 text, UTF-8 (ill-formed UTF-8 and a NUL
-// inside fail). Names of devices (CON, NUL.png, COM1, \\.\...) and handles
-// that are not disk files are refused before a byte moves. A save writes a new
-// file beside the target, with the target's attributes but read-only, and
-// renames it over the target: a failed save leaves no partial file and an
-// existing file as it was.
+// inside fail). Names of devices (CON, NUL.png, COM1, \\.\...) and every
+// \\?\ or \??\ name but a drive path (\\?\X:\...) or \\?\UNC\... are refused
+// before anything is opened; handles that are not disk files before a byte
+// moves. Every file is opened so that a named pipe's server could only
+// identify the program, never act as its user. A save writes a new file beside
+// the target, with the target's attributes, and renames it over the target: a
+// failed save leaves no partial file and an existing file as it was. A
+// read-only target is refused before anything is written: false, nothing made.
 // ---------------------------------------------------------------------------
 
 // Writes the back buffer as .png or .bmp (ANSI path), replacing the file; true if all written.
+// Any canvas: one over 2^24 pixels is written in bands of rows, as a PNG without compression.
 bool SaveGraph(std::string_view path);
 // Writes the back buffer as .png or .bmp (UTF-8 path), replacing the file; true if all written.
 bool SaveGraph(std::u8string_view path);
@@ -395,11 +399,18 @@ bool SaveGraph(std::u8string_view path);
 // malformed one, an operation draws nothing, returns false or leaves it alone.
 // Pictures have at most 16384 pixels on a side and 2^24 in all. Loading reads
 // PNG (palette, grey, grey + alpha, RGB, RGBA, 16-bit samples by their high
-// byte, interlaced) and uncompressed 1-, 4-, 8-, 24- and 32-bit BMP, by the
-// contents, not the name; a 32-bit BMP's fourth byte is alpha unless it is 0
-// everywhere. Every failure (missing or refused file, another format, a
-// corrupt file, a file over 256 MiB, a picture over the limits, no memory)
-// gives an empty picture. The pen, brush, font and colours are never used.
+// byte, interlaced) and uncompressed 1-, 4-, 8-, 16-, 24- and 32-bit BMP, OS/2's
+// too, by the contents, not the name. A 32-bit BI_RGB BMP's fourth byte is
+// alpha unless it is 0 everywhere; BI_BITFIELDS takes alpha only from an alpha
+// mask, and without one the fourth byte is ignored. A PNG is corrupt unless
+// IHDR comes first, IEND last and every chunk's CRC-32 and the image data's
+// Adler-32 are right; any file is corrupt if a pixel would come from outside
+// it (an index past its palette, rows past its end). Every failure (missing or
+// refused file, another format, a corrupt file, a file over 256 MiB, a picture
+// over the limits, no memory) gives an empty picture. A decode holds at most
+// 512 MiB allocated at once (an interlaced 16-bit RGBA PNG of 2^24 pixels
+// needs 448 MiB), besides the file's bytes and the picture's own 4 bytes a
+// pixel. The pen, brush, font and colours are never used.
 // ---------------------------------------------------------------------------
 
 // Width x Height pixels, row by row from the top. A pixel is a GraphColor whose

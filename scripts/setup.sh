@@ -8,7 +8,7 @@ set -euo pipefail
 # into libasound2 itself, so no plugin package is needed on either side.
 packages=(g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
           wine wine32:i386 wine64 xvfb xauth xdotool imagemagick x11-utils fonts-wine
-          fonts-liberation cmake googletest libstb-dev sox libasound2:i386 libasound2)
+          fonts-liberation cmake googletest libstb-dev valgrind sox libasound2:i386 libasound2)
 packages+=(${GRAPH_EXTRA_PACKAGES:-})
 
 sudo_if_needed() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }

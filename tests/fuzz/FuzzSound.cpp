@@ -7,7 +7,8 @@
 //     RIFF size, chunk sizes and format fields set to extremes. A sound that
 //     is neither well-formed nor empty, or holds more samples than the input
 //     has bytes for, ends the run with status 1; the sanitizers end it on any
-//     fault of their own.
+//     fault of their own. Prints a digest of every decoded sample, where
+//     valgrind reports a sample from memory the file never defined.
 #include "FuzzRandom.h"
 #include "SoundDecoder.h"
 #include "WavFiles.h"
@@ -140,6 +141,9 @@ int Run(const std::string& dir, std::uint64_t count, std::uint64_t seed) {
     }
     Random random{seed};
     std::uint64_t decoded = 0;
+    // Every sample goes into the printed digest: under valgrind, a sample
+    // from memory the file never defined is reported there.
+    std::uint64_t digest = 0xCBF29CE484222325ull;
     for (std::uint64_t i = 0; i < count; ++i) {
         const Bytes input = Mutated(corpus[random.Below(corpus.size())], random);
         const GraphSound sound = DecodeSound(input.data(), input.size());
@@ -152,10 +156,14 @@ int Run(const std::string& dir, std::uint64_t count, std::uint64_t seed) {
             return 1;
         }
         decoded += !empty;
+        for (const std::int16_t sample : sound.Samples)
+            digest = (digest ^ static_cast<std::uint16_t>(sample)) * 0x100000001B3ull;
     }
-    std::printf("sound_fuzz: %llu inputs from %zu seeds (seed %llu): %llu decoded\n",
-                static_cast<unsigned long long>(count), corpus.size(),
-                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(decoded));
+    std::printf(
+        "sound_fuzz: %llu inputs from %zu seeds (seed %llu): %llu decoded, digest %016llx\n",
+        static_cast<unsigned long long>(count), corpus.size(),
+        static_cast<unsigned long long>(seed), static_cast<unsigned long long>(decoded),
+        static_cast<unsigned long long>(digest));
     return 0;
 }
 

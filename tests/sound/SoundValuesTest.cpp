@@ -238,7 +238,7 @@ TEST_F(SaveSoundTest, WritesWhatLoadSoundReads) {
     EXPECT_EQ(LoadSound(std::u8string_view(u8path)).Samples, sound.Samples);
 }
 
-TEST_F(SaveSoundTest, MalformedEmptyAndDeviceRefusedFileLeftAsItWas) {
+TEST_F(SaveSoundTest, MalformedEmptyReadOnlyAndDeviceRefusedFileLeftAsItWas) {
     const std::string path = folder_ / "kept.wav";
     const GraphSound kept = Sound(8000, 1, {7, 8, 9});
     ASSERT_TRUE(SaveSound(path, kept));
@@ -249,6 +249,9 @@ TEST_F(SaveSoundTest, MalformedEmptyAndDeviceRefusedFileLeftAsItWas) {
         EXPECT_FALSE(SaveSound(path, sound)) << sound.SampleRate << " Hz, " << sound.Channels;
     EXPECT_EQ(LoadSound(path).Samples, kept.Samples);
     EXPECT_EQ(folder_.Names().size(), 1u);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(SaveSound(path, Sound(8000, 1, {1})));
+    EXPECT_EQ(LoadSound(path).Samples, kept.Samples);
     EXPECT_FALSE(SaveSound("NUL.wav", kept));
     EXPECT_FALSE(SaveSound(std::string_view("a\0b.wav", 7), kept));
     EXPECT_TRUE(LoadSound("NUL.wav").Samples.empty());
