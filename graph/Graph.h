@@ -19,9 +19,9 @@
 //   a system call cannot keep the process from ending. Operations called from
 //   static destructors see no window.
 // - A program without sound has exactly these two threads. The first
-//   StartSound makes a third, the mixer thread, which feeds the audio device
-//   until main returns; GraphStop stops every sound, closes the device and
-//   ends it (within the same 5 s). Sounds need no shown window.
+//   StartSound makes a third, the mixer thread, which feeds the audio device;
+//   after main returns, the library stops every sound, closes the device and
+//   ends that thread, within the same 5 s. Sounds need no shown window.
 //
 // Failures are quiet: nothing is thrown, logged or shown. With no window
 // (creation failed, or the window was closed or its thread ended) there is no
@@ -265,7 +265,8 @@ bool RestoreDisplayMode();
 bool CoverScreen();
 // true: switch the display to the canvas size, then zoom 1 and cover; false: restore.
 bool SetFullScreen(bool enable);
-// Leaves the scaled full screen, restores the display and hides the window; always true.
+// Leaves the scaled full screen, restores the display, hides the window and stops
+// every sound (closing the audio device); always true.
 bool CloseGraph();
 
 // ---------------------------------------------------------------------------
@@ -446,8 +447,8 @@ bool SavePicture(std::u8string_view path, const GraphPicture& picture);
 // ---------------------------------------------------------------------------
 // Sound. Sounds are plain values that the program owns. They play through
 // one 44100 Hz 16-bit stereo stream (winmm's waveOut), which the first
-// StartSound opens (some tens of milliseconds) and GraphStop and CloseGraph
-// close; the next StartSound opens it again, also after the device failed
+// StartSound opens (some tens of milliseconds) and CloseGraph and the end of
+// main close; the next StartSound opens it again, also after the device failed
 // mid-way, which stops every voice. Sounds play while the window exists,
 // shown or not; once it is gone they stop. At most 16 voices play at once,
 // mixed for each output frame by this rule: a mono voice goes to both
