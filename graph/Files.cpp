@@ -7,6 +7,7 @@
 // the wide-character calls and decodes it from memory.
 #include "Files.h"
 
+#include "Failure.h"
 #include "PictureDecoder.h"
 #include "Pictures.h"
 #include "Pixels.h"
@@ -58,10 +59,11 @@ bool IsDiskFile(HANDLE file) {
 // flags: how the conversion treats bytes that the code page does not allow.
 std::optional<std::wstring> WidePath(UINT codePage, DWORD flags, std::string_view path) {
     if (path.find('\0') != std::string_view::npos)
-        return std::nullopt;
+        return Fail<std::optional<std::wstring>>("the path holds a NUL character");
     const std::optional<WideText> wide = ToWide(codePage, flags, path);
     if (!wide)
-        return std::nullopt;
+        return Fail<std::optional<std::wstring>>(
+            codePage == CP_UTF8 ? "the path is not well-formed UTF-8" : "the path is too long");
     return std::wstring(wide->Chars.get(), static_cast<std::size_t>(wide->Length));
 }
 
@@ -165,19 +167,37 @@ class SideFile {
     bool kept_ = false;
 };
 
-// Writes a new file beside the target with write(handle), then puts it in
-// the target's place.
-template <class Write> bool SaveBeside(const std::wstring& target, Write write) {
-    if (target.size() - NameStart(target) > LongestName || Refused(target) ||
-        ReadOnly(GetFileAttributesW(target.c_str())))
-        return false;
+// Why SavePicture refuses a picture.
+const char* PictureFault(const GraphPicture& picture) {
+    if (!WellFormed(picture))
+        return "the picture is malformed: it does not hold Width x Height pixels";
+    if (picture.Pixels.empty())
+        return "the picture is empty";
+    return "the picture is larger than 16384 pixels on a side or 2^24 in all";
+}
+
+// Writes a new file beside the target (path as the program gave it) with
+// write(handle), then puts it in the target's place.
+template <class Write>
+bool SaveBeside(std::string_view path, const std::wstring& target, Write write) {
+    if (target.size() - NameStart(target) > LongestName)
+        return Fail("the file name of " + Quoted(path) + " is longer than 255 characters");
+    if (InDeviceNamespace(target))
+        return Fail(Quoted(path) + " names a device, not a disk file");
+    if (OutsideFileNamespaces(target))
+        return Fail(Quoted(path) + " is neither a drive nor a UNC path");
+    if (ReadOnly(GetFileAttributesW(target.c_str())))
+        return Fail(Quoted(path) + " is read-only");
     SideFile side(target);
     if (side.handle() == INVALID_HANDLE_VALUE)
-        return false;
+        return Fail("cannot make a new file beside " + Quoted(path) + ": " +
+                    SystemCause(GetLastError()));
     const bool written = write(side.handle());
     if (!side.Close() || !written)
-        return false;
-    return side.ReplaceTarget(target);
+        return Fail("cannot write " + Quoted(path) + ": " + SystemCause(GetLastError()));
+    if (!side.ReplaceTarget(target))
+        return Fail("cannot replace " + Quoted(path) + ": " + SystemCause(GetLastError()));
+    return true;
 }
 
 // SaveBeside with write(handle, format), the format the name asks for.
@@ -188,14 +208,14 @@ bool SaveWith(UINT codePage, DWORD flags, std::string_view path, Write write) {
         return false;
     const std::optional<PictureFormat> format = PictureFormatFor(*target);
     if (!format)
-        return false;
-    return SaveBeside(*target, [&](HANDLE file) { return write(file, *format); });
+        return Fail(Quoted(path) + " ends in neither .png nor .bmp");
+    return SaveBeside(path, *target, [&](HANDLE file) { return write(file, *format); });
 }
 
 bool Save(UINT codePage, DWORD flags, std::string_view path, const GraphPicture& picture) {
     if (!WellFormed(picture) || picture.Pixels.empty() ||
         !PictureSizeAllowed(picture.Width, picture.Height))
-        return false;
+        return Fail(PictureFault(picture));
     return SaveWith(codePage, flags, path, [&](HANDLE file, PictureFormat format) {
         return WritePictureTo(file, format, picture);
     });
@@ -235,7 +255,7 @@ bool SaveCanvas(UINT codePage, DWORD flags, std::string_view path) {
     CanvasRows rows{};
     WithBuffer([&](HDC buffer) { rows.Size = BufferSize(buffer); });
     if (rows.Size.cx <= 0 || rows.Size.cy <= 0)
-        return false;
+        return Fail("there is no canvas to save: the window is gone or was never made");
     if (PictureSizeAllowed(rows.Size.cx, rows.Size.cy))
         return Save(codePage, flags, path, GrabBuffer());
     // About 16 MiB of samples a band.
@@ -251,18 +271,29 @@ bool SaveCanvas(UINT codePage, DWORD flags, std::string_view path) {
     });
 }
 
-// The file at the path, opened to be read; none for a refused name.
+// The file at the path, opened to be read; none, the failure recorded, for a
+// refused name or a file that does not open.
 UniqueHandle OpenToRead(UINT codePage, DWORD flags, std::string_view path) {
     const std::optional<std::wstring> wide = WidePath(codePage, flags, path);
-    if (!wide || wide->empty() || Refused(*wide))
+    if (!wide)
         return nullptr;
+    if (wide->empty())
+        return Fail<UniqueHandle>("the path is empty");
+    if (InDeviceNamespace(*wide))
+        return Fail<UniqueHandle>(Quoted(path) + " names a device, not a disk file");
+    if (OutsideFileNamespaces(*wide))
+        return Fail<UniqueHandle>(Quoted(path) + " is neither a drive nor a UNC path");
     // Delete sharing lets another program's save replace the file meanwhile.
-    return Opened(RetryWhileShared([&] {
+    UniqueHandle file = Opened(RetryWhileShared([&] {
         const HANDLE opened =
             CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, OpenFlags, nullptr);
         return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
     }));
+    if (!file)
+        return Fail<UniqueHandle>("cannot open " + Quoted(path) + ": " +
+                                  SystemCause(GetLastError()));
+    return file;
 }
 
 GraphPicture Load(UINT codePage, DWORD flags, std::string_view path) {
@@ -327,9 +358,14 @@ DWORD SideAttributes(DWORD targetAttributes) {
 
 GraphPicture LoadFromHandle(HANDLE file) {
     LARGE_INTEGER size{};
-    if (!IsDiskFile(file) || !GetFileSizeEx(file, &size) || size.QuadPart <= 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
-        return {};
+    if (!IsDiskFile(file))
+        return Fail<GraphPicture>("the file is not a disk file");
+    if (!GetFileSizeEx(file, &size))
+        return Fail<GraphPicture>("cannot read the file's size: " + SystemCause(GetLastError()));
+    if (size.QuadPart <= 0)
+        return Fail<GraphPicture>("the file is empty");
+    if (static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
+        return Fail<GraphPicture>("the file is larger than 256 MiB");
     // The bytes go to memory kept from load to load, up to a few megabytes:
     // fresh memory each time would cost a tenth of a photo's decoding.
     constexpr std::size_t kept = std::size_t{16} << 20;
@@ -340,7 +376,9 @@ GraphPicture LoadFromHandle(HANDLE file) {
     DWORD read = 0;
     const bool whole =
         ReadFile(file, bytes.data(), static_cast<DWORD>(length), &read, nullptr) && read == length;
-    GraphPicture picture = whole ? DecodePicture(bytes.data(), length) : GraphPicture{};
+    GraphPicture picture =
+        whole ? DecodePicture(bytes.data(), length)
+              : Fail<GraphPicture>("cannot read the file: " + SystemCause(GetLastError()));
     if (bytes.size() > kept)
         std::vector<unsigned char>().swap(bytes);
     return picture;
@@ -388,25 +426,35 @@ std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
 
 std::optional<std::vector<unsigned char>> ReadWholeFile(UINT codePage, DWORD flags,
                                                         std::string_view path) {
+    using Bytes = std::optional<std::vector<unsigned char>>;
     const UniqueHandle file = OpenToRead(codePage, flags, path);
-    LARGE_INTEGER size{};
-    if (!file || !IsDiskFile(file.get()) || !GetFileSizeEx(file.get(), &size) ||
-        size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
+    if (!file)
         return std::nullopt;
+    LARGE_INTEGER size{};
+    if (!IsDiskFile(file.get()))
+        return Fail<Bytes>("the file is not a disk file");
+    if (!GetFileSizeEx(file.get(), &size))
+        return Fail<Bytes>("cannot read the file's size: " + SystemCause(GetLastError()));
+    if (static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
+        return Fail<Bytes>("the file is larger than 256 MiB");
     std::vector<unsigned char> bytes(static_cast<std::size_t>(size.QuadPart));
     DWORD read = 0;
     if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
         read != bytes.size())
-        return std::nullopt;
+        return Fail<Bytes>("cannot read the file: " + SystemCause(GetLastError()));
     return bytes;
 }
 
 bool ReplaceWholeFile(UINT codePage, DWORD flags, std::string_view path,
                       std::span<const unsigned char> bytes) {
     const std::optional<std::wstring> target = WidePath(codePage, flags, path);
-    if (!target || target->empty() || bytes.size() > MAXDWORD)
+    if (!target)
         return false;
-    return SaveBeside(*target, [&](HANDLE file) {
+    if (target->empty())
+        return Fail("the path is empty");
+    if (bytes.size() > MAXDWORD)
+        return Fail("the file would be larger than 4 GiB");
+    return SaveBeside(path, *target, [&](HANDLE file) {
         DWORD written = 0;
         return IsDiskFile(file) &&
                WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
@@ -420,53 +468,59 @@ bool ReplaceWholeFile(UINT codePage, DWORD flags, std::string_view path,
 // ANSI names are read as the platform's own ANSI file functions read them;
 // ill-formed UTF-8 would turn into U+FFFD and name some other file.
 bool SavePicture(std::string_view path, const GraphPicture& picture) {
+    const graph::detail::FailureScope scope("SavePicture");
     try {
         return graph::detail::Save(CP_ACP, 0, path, picture);
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 bool SavePicture(std::u8string_view path, const GraphPicture& picture) {
+    const graph::detail::FailureScope scope("SavePicture");
     try {
         return graph::detail::Save(CP_UTF8, MB_ERR_INVALID_CHARS,
                                    {reinterpret_cast<const char*>(path.data()), path.size()},
                                    picture);
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 bool SaveGraph(std::string_view path) {
+    const graph::detail::FailureScope scope("SaveGraph");
     try {
         return graph::detail::SaveCanvas(CP_ACP, 0, path);
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 bool SaveGraph(std::u8string_view path) {
+    const graph::detail::FailureScope scope("SaveGraph");
     try {
         return graph::detail::SaveCanvas(CP_UTF8, MB_ERR_INVALID_CHARS,
                                          {reinterpret_cast<const char*>(path.data()), path.size()});
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 GraphPicture LoadPicture(std::string_view path) {
+    const graph::detail::FailureScope scope("LoadPicture");
     try {
         return graph::detail::Load(CP_ACP, 0, path);
     } catch (const std::exception&) {
-        return {};
+        return graph::detail::Fail<GraphPicture>("not enough memory");
     }
 }
 
 GraphPicture LoadPicture(std::u8string_view path) {
+    const graph::detail::FailureScope scope("LoadPicture");
     try {
         return graph::detail::Load(CP_UTF8, MB_ERR_INVALID_CHARS,
                                    {reinterpret_cast<const char*>(path.data()), path.size()});
     } catch (const std::exception&) {
-        return {};
+        return graph::detail::Fail<GraphPicture>("not enough memory");
     }
 }

@@ -23,7 +23,8 @@
 //   after main returns, the library stops every sound, closes the device and
 //   ends that thread, within the same 5 s. Sounds need no shown window.
 //
-// Failures are quiet: nothing is thrown, logged or shown. With no window
+// Failures are quiet: nothing is thrown, logged or shown; GraphFailure says
+// why the last one on the calling thread happened (see Failures at the end). With no window
 // (creation failed, or the window was closed or its thread ended) there is no
 // buffer either: drawing does nothing and WaitForKey returns at once. Input
 // reaches only a shown window: while it is hidden (before ShowGraph, after
@@ -45,6 +46,22 @@
 // and each of its values is taken modulo 256, as its parameter type does.
 // Coordinates are canvas pixels, origin top-left, y downward, also for the
 // mouse. Angles are radians, counterclockwise.
+//
+// Defaults: the canvas starts black, with a solid black pen 1 pixel wide, a
+// solid white brush, an opaque white text background and black text in the
+// system font. A rebuilt buffer (a resize at zoom 1) starts with them again.
+//
+// Strings: a plain string (std::string_view, "...") is text in the ANSI code
+// page, not UTF-8; write u8"..." for anything else. GCC writes a plain literal
+// as UTF-8 bytes, so WriteText(x, y, "π/2") draws "Ï€/2". A std::string s
+// that holds UTF-8 becomes a u8 view in one line:
+//   std::u8string_view(reinterpret_cast<const char8_t*>(s.data()), s.size())
+
+// Before anything else: a C compiler would otherwise stop at <version> below
+// with a message that does not say what is wrong.
+#ifndef __cplusplus
+#error "Graph.h is a C++20 header: compile this file as C++ (g++ -std=c++20)"
+#else
 #pragma once
 
 // Graph's declarations use std::span and char8_t: without them, one message
@@ -343,6 +360,8 @@ void RefreshNow();
 // Sleeps until the next tick of a steady schedule at that rate; the first call,
 // a change of rate, a late call or a rate outside 1..1000 returns at once.
 void WaitFrame(std::int32_t framesPerSecond);
+// Seconds since the library started, on WaitFrame's monotonic clock; never decreasing.
+double GraphSeconds();
 // The back buffer's colour at (x,y); GraphNoColor outside it or with no buffer.
 GraphColor ReadPixel(std::int32_t x, std::int32_t y);
 // Draws a block with its top-left at (x,y); what falls outside the buffer is cut off.
@@ -354,8 +373,13 @@ void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<Gr
 void ClearGraph(GraphColor color);
 
 // ---------------------------------------------------------------------------
-// Text. A text of more than INT32_MAX bytes, ANSI or UTF-8, draws nothing and
-// measures 0 x 0; a width beyond INT32_MAX pixels measures INT32_MAX.
+// Text. Text is drawn on the brush: with a solid brush each line sits in a box
+// of the brush colour (white by default, so white text on the black canvas is
+// a white bar); with a hollow brush the characters alone are drawn. Call
+// SetHollowBrush() to draw text alone. Plain strings are the ANSI code page;
+// write u8"..." for anything else (see Strings at the top). A text of more
+// than INT32_MAX bytes, ANSI or UTF-8, draws nothing and measures 0 x 0; a
+// width beyond INT32_MAX pixels measures INT32_MAX.
 // ---------------------------------------------------------------------------
 
 // Colour of the characters.
@@ -363,6 +387,13 @@ void SetFontColor(GraphColor color);
 // New current font (face cut to 31 chars, escapement in tenths of a degree).
 void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                 bool underline, bool strikeOut, std::int32_t escapement);
+// The same from a UTF-8 face ("MS ゴシック"): 31 UTF-16 units at most, ill-formed bytes U+FFFD.
+void SelectFont(std::u8string_view name, std::int32_t height, std::int32_t weight, bool italic,
+                bool underline, bool strikeOut, std::int32_t escapement);
+// SelectFont(name, height, 400, false, false, false, 0): a plain upright font.
+void SelectFont(std::string_view name, std::int32_t height);
+// SelectFont(name, height, 400, false, false, false, 0) from a UTF-8 face name.
+void SelectFont(std::u8string_view name, std::int32_t height);
 // Text on one line, top-left at (x,y); NUL, \n and \t are drawn as characters, most fonts' boxes.
 void WriteText(std::int32_t x, std::int32_t y, std::string_view text);
 // UTF-8 text as Unicode (ill-formed bytes become U+FFFD); one line, as above.
@@ -511,4 +542,21 @@ bool SoundPlaying(std::int32_t voice);
 // StartSound(ToneSound(frequency, milliseconds), false): the learner's beep.
 void PlayTone(std::int32_t frequency, std::int32_t milliseconds);
 
-#endif
+// ---------------------------------------------------------------------------
+// Failures. An operation that reports failure through its result (false, an
+// empty picture, a line ended without Enter) leaves a reason on the calling
+// thread: a short English sentence naming the operation and the cause, with
+// the system's cause where there is one, such as "LoadPicture: cannot open
+// 'walker.png': the file does not exist". Each operation named here that
+// succeeds empties it, and so does CloseGraph; the others leave it as it is.
+// Nothing is shown or logged: the program asks. Set by ShowGraph, SetZoom,
+// SetScaledFullScreen, SetGraphSize, SetDisplayMode, RestoreDisplayMode,
+// CoverScreen, SetFullScreen, ReadLine, SaveGraph, SavePicture, LoadPicture,
+// DecodePicture, GrabPicture, LoadSound and SaveSound.
+// ---------------------------------------------------------------------------
+
+// The calling thread's last failure, or empty; valid until that thread's next operation.
+std::string_view GraphFailure();
+
+#endif // C++20
+#endif // C++

@@ -13,6 +13,7 @@
 #include "PictureDecoder.h"
 
 #include "Checksums.h"
+#include "Failure.h"
 
 #include <algorithm>
 #include <array>
@@ -493,11 +494,35 @@ bool Holds(const stbi_uc* rgba, std::size_t count, std::uint32_t word) {
     return false;
 }
 
+// Whether the bytes start as a PNG or a BMP does: a failure after that is a
+// corrupt file, not another format.
+bool KnownSignature(const stbi_uc* bytes, int size) {
+    constexpr stbi_uc png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 8 && std::memcmp(bytes, png, sizeof png) == 0)
+        return true;
+    return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+}
+
+// Why a file that the checks refused is refused: a header over the limits is
+// named as such even where the rest of the file is cut or corrupt.
+const char* RefusedFileCause(const stbi_uc* bytes, int size) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (stbi_info_from_memory(bytes, size, &width, &height, &channels)) {
+        if (height < 0 && height != INT_MIN)
+            height = -height;
+        if (width > 0 && height > 0 && !graph::detail::PictureSizeAllowed(width, height))
+            return "the picture is larger than 16384 pixels on a side or 2^24 in all";
+    }
+    return KnownSignature(bytes, size) ? "the file is corrupt" : "not a PNG or BMP file";
+}
+
 GraphPicture Decode(const stbi_uc* file, int fileSize) {
     using namespace graph::detail;
     const Checked checked = CheckFile(file, static_cast<std::size_t>(fileSize));
     if (!checked.Sound || checked.Rewritten.size() > INT32_MAX)
-        return {};
+        return Fail<GraphPicture>(RefusedFileCause(file, fileSize));
     const bool rewritten = !checked.Rewritten.empty();
     const stbi_uc* bytes = rewritten ? checked.Rewritten.data() : file;
     const int size = rewritten ? static_cast<int>(checked.Rewritten.size()) : fileSize;
@@ -507,12 +532,16 @@ GraphPicture Decode(const stbi_uc* file, int fileSize) {
     // The header alone first: a picture over the limits is refused before
     // anything is allocated for it.
     if (!stbi_info_from_memory(bytes, size, &width, &height, &channels))
-        return {};
+        return Fail<GraphPicture>(KnownSignature(bytes, size) ? "the file is corrupt"
+                                                              : "not a PNG or BMP file");
     // The header's own height: a top-down BMP's is negative.
     if (height < 0 && height != INT_MIN)
         height = -height;
     if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
-        return {};
+        return Fail<GraphPicture>(
+            width <= 0 || height <= 0
+                ? "the file is corrupt"
+                : "the picture is larger than 16384 pixels on a side or 2^24 in all");
     int decodedWidth = 0;
     int decodedHeight = 0;
     const std::unique_ptr<stbi_uc, ImageFree> rgba(
@@ -520,7 +549,8 @@ GraphPicture Decode(const stbi_uc* file, int fileSize) {
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (!rgba || decodedWidth != width || decodedHeight != height ||
         (checked.PastPalette && Holds(rgba.get(), count, *checked.PastPalette)))
-        return {};
+        return Fail<GraphPicture>(Counter.Refused ? "decoding needs more than 512 MiB of memory"
+                                                  : "the file is corrupt");
     // An RGBA pixel read as a little-endian word is 0xAABBGGRR, and 255 - a is
     // a ^ 0xFF: one exclusive or makes it a picture pixel. The words are
     // written once, straight into the picture's memory.
@@ -534,13 +564,17 @@ GraphPicture Decode(const stbi_uc* file, int fileSize) {
 } // namespace
 
 GraphPicture DecodePicture(const void* data, std::size_t size) {
+    using graph::detail::Fail;
+    const graph::detail::FailureScope scope("DecodePicture");
     graph::detail::Counter = {};
     graph::detail::Live = 0;
-    if (!data || size == 0 || size > INT32_MAX)
-        return {};
+    if (!data || size == 0)
+        return Fail<GraphPicture>("there are no bytes to decode");
+    if (size > INT32_MAX)
+        return Fail<GraphPicture>("more than INT32_MAX bytes");
     try {
         return Decode(static_cast<const stbi_uc*>(data), static_cast<int>(size));
     } catch (const std::bad_alloc&) {
-        return {};
+        return Fail<GraphPicture>("not enough memory");
     }
 }

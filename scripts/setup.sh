@@ -31,6 +31,7 @@ fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     echo "setup: creating the Wine prefix $WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
     on_virtual_display wineboot -i >/dev/null 2>&1
     wineserver -w
 fi
