@@ -104,6 +104,7 @@ bool SetFullScreen(bool enable) {
 
 bool CloseGraph() {
     const FailureScope scope("CloseGraph");
+    StopSoundWork(SoundStop::Device);
     EndScaledFullScreen();
     RestoreDisplayMode();
     if (const HWND window = CurrentWindow())
