@@ -1,6 +1,7 @@
 // Memory at the largest canvases: reads and fills work on every canvas the
 // library can make, long and thin ones too, and what they take is given back,
 // at the end of a fill and when the canvas shrinks.
+#include "PrivateMemory.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <vector>
 
 namespace {
+
+using graphtest::PrivateBytes;
 
 constexpr std::size_t MiB = 1 << 20;
 constexpr GraphColor Red = 0x0000FF, Blue = 0xFF0000, White = 0xFFFFFF;
@@ -55,12 +58,12 @@ TEST(Reads, WorkOnALongThinCanvasAfterAWideOne) {
 }
 
 TEST(Reads, GiveTheirMemoryBackWhenTheCanvasShrinks) {
-    const std::size_t fresh = graphtest::PrivateBytes();
+    const std::size_t fresh = PrivateBytes();
     ExpectReadsOfTheWholeCanvas(16384, 8);
     ExpectReadsOfTheWholeCanvas(8, 16384);
     ExpectReadsOfTheWholeCanvas(4096, 4096);
     ASSERT_TRUE(SetGraphSize(640, 480));
-    const std::size_t after = graphtest::PrivateBytes();
+    const std::size_t after = PrivateBytes();
     std::printf("private bytes at start %zu MiB, back at 640 x 480 %zu MiB\n", fresh / MiB,
                 after / MiB);
     EXPECT_LE(after, fresh + 16 * MiB);
@@ -93,9 +96,9 @@ TEST(FillArea, FillsTheLargestCanvasAndGivesItsMemoryBack) {
     std::vector<GraphColor> band(1 << 20);
     ReadPixels(0, 0, size.cx, band);
     DrawPixels(0, 0, size.cx, band);
-    const std::size_t before = graphtest::PrivateBytes();
+    const std::size_t before = PrivateBytes();
     FillArea(size.cx / 2, size.cy / 2, Blue);
-    const std::size_t after = graphtest::PrivateBytes();
+    const std::size_t after = PrivateBytes();
     std::printf("private bytes before the fill %zu MiB, after it %zu MiB\n", before / MiB,
                 after / MiB);
     EXPECT_LE(after, before + MiB);

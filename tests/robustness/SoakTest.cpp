@@ -162,11 +162,11 @@ void DrawFinalReference(HDC dc) {
 TEST_F(Soak, ReplacedObjectsAreDeletedAndMemoryStaysFlat) {
     Round();
     ASSERT_FALSE(HasFatalFailure());
-    const std::size_t warm = graphtest::PrivateBytes();
+    const std::size_t warm = PrivateBytes();
     for (int round = 1; round < Rounds && !HasFatalFailure(); ++round)
         Round();
     ASSERT_FALSE(HasFatalFailure());
-    const std::size_t end = graphtest::PrivateBytes();
+    const std::size_t end = PrivateBytes();
     std::printf("private bytes after warm-up %zu, at the end %zu; %zu handle slots used\n", warm,
                 end, slots_.size());
     EXPECT_LE(end, warm + MemoryTolerance) << "private bytes after warm-up " << warm;

@@ -1,7 +1,5 @@
 #include "TestSupport.h"
 
-#include <psapi.h>
-
 #include <cstring>
 
 namespace graphtest {
@@ -24,27 +22,6 @@ struct Handle {
 };
 
 } // namespace
-
-// Committed private bytes. Wine leaves PrivateUsage at 0, so there they are
-// summed from the address space, which is what PrivateUsage counts.
-std::size_t PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof(counters);
-    if (K32GetProcessMemoryInfo(GetCurrentProcess(),
-                                reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                sizeof(counters)) &&
-        counters.PrivateUsage != 0)
-        return counters.PrivateUsage;
-    std::size_t total = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* address = nullptr;
-         VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
-         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            total += region.RegionSize;
-    }
-    return total;
-}
 
 void FreshBuffer(int width, int height, COLORREF colour) {
     ASSERT_NE(GraphState.WindowHandle, nullptr) << "the library has no window";

@@ -50,9 +50,6 @@ COLORREF BufferPixel(int x, int y);
 // Width and height of the bitmap selected into the back buffer; 0 x 0 without one.
 SIZE BufferSize();
 
-// The process's committed private bytes.
-std::size_t PrivateBytes();
-
 // Path of a file next to the running test executable.
 std::string BesideExecutable(const std::string& name);
 
