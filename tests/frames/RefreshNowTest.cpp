@@ -170,8 +170,8 @@ TEST(RefreshNow, PaintsEveryPixelOfALargerClientArea) {
     EXPECT_TRUE(graphtest::SamePixels(WindowPixels(Wide, Tall), graphtest::BufferPixels(), Wide));
 }
 
-// Counts the paints the window thread handles, sent or posted, and the paint
-// RefreshNow asks for, from hooks that run on that thread.
+// Counts the paints the window thread handles, sent or posted, from hooks that
+// run on that thread.
 class PaintCounter {
   public:
     PaintCounter() {
@@ -191,7 +191,7 @@ class PaintCounter {
 
   private:
     static void See(UINT message) {
-        if (message == WM_PAINT || message == GraphPaintNowMessage)
+        if (message == WM_PAINT)
             ++count_;
     }
     static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
