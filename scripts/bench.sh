@@ -57,6 +57,7 @@ export DISPLAY=":$display"
 # A wineserver of our own prefix that stays for all runs, pinned, and its pid
 # for the programs, which read its CPU time.
 wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 "${pin_server[@]}" wineserver -f -p >/dev/null 2>&1 &
 started+=($!)
 server_pid=$!
