@@ -8,6 +8,7 @@
 // (PresentLibrary.cpp against PresentFloor.cpp).
 #include "GraphState.h"
 #include "Frames.h"
+#include "PresentMeasure.h"
 
 #include "StbImageFlags.h"
 #include <stb_image.h>
@@ -27,21 +28,8 @@ constexpr int Width = 640;
 constexpr int Height = 480;
 constexpr int Batches = 31;
 
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / frequency;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using presentbench::Median;
+using presentbench::Now;
 
 HDC RawDC() {
     static HDC dc = [] {
