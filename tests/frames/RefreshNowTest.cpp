@@ -5,7 +5,10 @@
 #include "Frames.h"
 #include "Window.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +17,14 @@ namespace {
 
 constexpr int Width = 640, Height = 480;
 constexpr int Strips = 24;
-constexpr int SamplesWanted = 2000;
 constexpr int FramesWanted = 300;
-constexpr ULONGLONG BudgetMs = 30000;
+// GRAPH_FRAME_SAMPLES asks for a longer run than the suite's (a million
+// samples, say); the time allowed grows with it.
+const int SamplesWanted = [] {
+    const char* wanted = std::getenv("GRAPH_FRAME_SAMPLES");
+    return wanted ? std::max(2000, std::atoi(wanted)) : 2000;
+}();
+const ULONGLONG BudgetMs = std::max<ULONGLONG>(30000, SamplesWanted / 5);
 
 // Every frame has colours of its own: the frame number times four, plus 1 or
 // 2 for the role, which alternates. The fill of frame n has role 1 + n % 2,
@@ -127,6 +135,7 @@ TEST_P(Frames, DrawnWithoutPause) {
         c.refresh();
     }
     const Sampled seen = sampler.Stop();
+    std::printf("%d samples of %u frames, %d mixed\n", seen.samples, frame, seen.mixed);
     ASSERT_GE(seen.samples, SamplesWanted) << "only " << frame << " frames";
     if (c.showsMixedFrames)
         EXPECT_GT(seen.mixed, 0) << "no half-drawn frame in " << seen.samples << " samples of "
