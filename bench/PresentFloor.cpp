@@ -1,12 +1,12 @@
 // The floor of the present rows: a one-thread program of the benchmark's own,
-// the best raw path to the screen. Its frames are in DIB order already; each
-// present is GetDC, SetDIBitsToDevice, ReleaseDC, and a pump of its messages,
-// which is also what has Wine send the frame on.
+// the best raw path to the screen. It writes each frame straight in DIB order;
+// each present is GetDC, SetDIBitsToDevice, ReleaseDC, and a pump of its
+// messages, which is also what has Wine send the frame on.
 //   graph_bench_present_floor present 1x|swap|2x|full
 //   graph_bench_present_floor paced
 //   graph_bench_present_floor key
-// "swap" holds its frames in GraphColor order and swaps them to DIB order
-// with SSSE3 each frame; 2x and full widen the rows in memory first.
+// "swap" writes its frames in GraphColor order and swaps them to DIB order
+// with SSSE3; 2x and full widen the rows in memory first.
 #include "PresentMeasure.h"
 
 #include <tmmintrin.h>
@@ -86,12 +86,6 @@ void Present(const std::uint32_t* pixels, int width, int height) {
     Pump();
 }
 
-std::vector<std::uint32_t> InDibOrder(std::vector<std::uint32_t> pixels) {
-    for (std::uint32_t& pixel : pixels)
-        pixel = __builtin_bswap32(pixel) >> 8;
-    return pixels;
-}
-
 __attribute__((target("ssse3"))) void SwapSsse3(const std::uint32_t* from, std::uint32_t* to,
                                                 std::size_t count) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
@@ -119,25 +113,26 @@ void Widen(const std::uint32_t* from, int width, int height, int factor, std::ui
 }
 
 struct Frames {
-    std::vector<std::uint32_t> colour[2]; // GraphColor order, for the swap
-    std::vector<std::uint32_t> dib[2];
-    std::vector<std::uint32_t> staging;
+    std::vector<std::uint32_t> written; // the frame as the program writes it
+    std::vector<std::uint32_t> staging; // swapped or widened
     int width, height, factor;
     bool swap;
     Frames(int w, int h, int f, bool s)
-        : colour{ColourFrame(0, w, h), ColourFrame(1, w, h)}, dib{InDibOrder(colour[0]),
-                                                                  InDibOrder(colour[1])},
+        : written(static_cast<std::size_t>(w) * h),
           staging(static_cast<std::size_t>(w) * h * f * f), width(w), height(h), factor(f),
           swap(s) {}
     void Show(int i) {
         if (swap) {
-            SwapSsse3(colour[i % 2].data(), staging.data(), colour[i % 2].size());
+            WriteFrame<false>(written.data(), width, height, i);
+            SwapSsse3(written.data(), staging.data(), written.size());
             Present(staging.data(), width, height);
         } else if (factor > 1) {
-            Widen(dib[i % 2].data(), width, height, factor, staging.data());
+            WriteFrame<true>(written.data(), width, height, i);
+            Widen(written.data(), width, height, factor, staging.data());
             Present(staging.data(), width * factor, height * factor);
         } else {
-            Present(dib[i % 2].data(), width, height);
+            WriteFrame<true>(written.data(), width, height, i);
+            Present(written.data(), width, height);
         }
     }
 };

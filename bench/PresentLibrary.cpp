@@ -1,5 +1,5 @@
-// The library's side of the present rows: DrawPixels of a new whole frame and
-// RefreshNow, at 1x, at zoom 2 and in the scaled full screen, as fast as it
+// The library's side of the present rows: a new whole frame written by the
+// program, DrawPixels and RefreshNow, at 1x, at zoom 2 and in the scaled full screen, as fast as it
 // goes, paced at 60 a second, and from a key press to the frame that shows it.
 //   graph_bench_present present 1x|2x|full
 //   graph_bench_present paced
@@ -14,12 +14,14 @@ using namespace presentbench;
 
 namespace {
 
+// Each frame written anew into the program's own pixels, then drawn and shown.
 struct Frames {
-    std::vector<GraphColor> pixels[2];
-    int width;
-    Frames(int w, int h) : pixels{ColourFrame(0, w, h), ColourFrame(1, w, h)}, width(w) {}
+    std::vector<GraphColor> pixels;
+    int width, height;
+    Frames(int w, int h) : pixels(static_cast<std::size_t>(w) * h), width(w), height(h) {}
     void Show(int i) {
-        DrawPixels(0, 0, width, pixels[i % 2]);
+        WriteFrame<false>(pixels.data(), width, height, i);
+        DrawPixels(0, 0, width, pixels);
         RefreshNow();
     }
 };

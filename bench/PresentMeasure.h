@@ -1,5 +1,5 @@
 // What the two present programs share, the library's and the floor's: the
-// clock, the frames, CPU time from the kernel's own counts, the key presses
+// clock, the frames they write, CPU time from the kernel's own counts, the key presses
 // of the latency run and the line each run prints for scripts/bench.sh.
 //
 // Each run is a process of its own, so that neither side inherits the other's
@@ -54,13 +54,20 @@ inline double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Two frames of width x height with every byte in use, in GraphColor order
-// (0x00BBGGRR); a new one each time alternates between them.
-inline std::vector<std::uint32_t> ColourFrame(int which, int width, int height) {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = static_cast<std::uint32_t>((i + which * 7919u) * 2654435761u) & 0xFFFFFF;
-    return pixels;
+// Writes frame t of an animation of width x height that moves every pixel:
+// each side writes each new frame itself, the library's program in GraphColor
+// order (red in the low byte) for DrawPixels, the floor straight in DIB order
+// (blue in the low byte). Both orders cost the same.
+template <bool DibOrder> void WriteFrame(std::uint32_t* pixels, int width, int height, int t) {
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = pixels + static_cast<std::size_t>(y) * width;
+        const auto green = static_cast<std::uint32_t>(y + 2 * t) & 0xFF;
+        for (int x = 0; x < width; ++x) {
+            const auto red = static_cast<std::uint32_t>(x + t) & 0xFF;
+            const auto blue = static_cast<std::uint32_t>(x + y + 3 * t) & 0xFF;
+            row[x] = DibOrder ? blue | green << 8 | red << 16 : red | green << 8 | blue << 16;
+        }
+    }
 }
 
 // The timed part starts and ends at a mark: the program says "mark" and
