@@ -34,7 +34,7 @@ constexpr int WarmUpFrames = 60;
 constexpr int TimedFrames = 600;
 constexpr int Batch = 20;
 constexpr int PacedFrames = 180;
-constexpr int Presses = 24;
+constexpr int Presses = 40;
 
 inline double Now() {
     static const double frequency = [] {
