@@ -218,6 +218,63 @@ class PaintCounter {
     HHOOK posted_;
 };
 
+// A paint pending when RefreshNow presents: from Refresh, or from an expose,
+// which the system starts the way InvalidateRect does.
+struct PendingCase {
+    const char* name;
+    void (*pend)();
+};
+
+void PrintTo(const PendingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PendingPaint : public ::testing::TestWithParam<PendingCase> {};
+
+// True once the window thread has handled every paint asked for; 2 s at most.
+bool PaintsSettle() {
+    const HWND window = GraphState.WindowHandle;
+    const ULONGLONG start = GetTickCount64();
+    while (GetUpdateRect(window, nullptr, FALSE)) {
+        if (GetTickCount64() - start > 2000)
+            return false;
+        Sleep(1);
+    }
+    SendMessageA(window, WM_NULL, 0, 0);
+    return true;
+}
+
+TEST_P(PendingPaint, IsNeitherLostNorDoubled) {
+    ASSERT_TRUE(ShowGraph());
+    ClearGraph(0x102030);
+    RefreshNow();
+    ASSERT_TRUE(PaintsSettle());
+    PaintCounter paints;
+    ASSERT_TRUE(paints.Hooked());
+    std::vector<GraphColor> pattern(Width * Height);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<GraphColor>(i * 2654435761u & 0xFFFFFF);
+    DrawPixels(0, 0, Width, pattern);
+    GetParam().pend();
+    RefreshNow();
+    EXPECT_TRUE(
+        graphtest::SamePixels(WindowPixels(Width, Height), graphtest::BufferPixels(), Width))
+        << "RefreshNow did not show the frame";
+    ASSERT_TRUE(PaintsSettle()) << "the pending paint never came";
+    EXPECT_LE(paints.Count(), 1) << "the pending paint came more than once";
+    EXPECT_TRUE(
+        graphtest::SamePixels(WindowPixels(Width, Height), graphtest::BufferPixels(), Width))
+        << "the pending paint showed another frame";
+}
+
+const PendingCase pendingCases[] = {
+    {"FromRefresh", Refresh},
+    {"FromAnExpose", [] { InvalidateRect(GraphState.WindowHandle, nullptr, FALSE); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PendingPaint, ::testing::ValuesIn(pendingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The contract says at once; 2 s is a bound on a wait for a paint that never
 // comes, not a speed limit.
 TEST(RefreshNow, ReturnsAtOnceWhileHidden) {
