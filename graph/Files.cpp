@@ -7,6 +7,7 @@
 // the wide-character calls and decodes it from memory.
 #include "Files.h"
 
+#include "ConsoleHook.h"
 #include "PictureDecoder.h"
 #include "Pictures.h"
 #include "Text.h"
@@ -300,6 +301,7 @@ bool SavePicture(std::u8string_view path, const GraphPicture& picture) {
 }
 
 bool SaveGraph(std::string_view path) {
+    graph::detail::SettleConsole();
     try {
         return SavePicture(path, graph::detail::GrabBuffer());
     } catch (const std::exception&) {
@@ -308,6 +310,7 @@ bool SaveGraph(std::string_view path) {
 }
 
 bool SaveGraph(std::u8string_view path) {
+    graph::detail::SettleConsole();
     try {
         return SavePicture(path, graph::detail::GrabBuffer());
     } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include "Frames.h"
 
 #include "BackBuffer.h"
+#include "ConsoleHook.h"
 
 #include <limits>
 
@@ -144,6 +145,7 @@ void PaintNow(HWND window) {
 using namespace graph::detail;
 
 void RefreshNow() {
+    SettleConsole();
     const HWND window = CurrentWindow();
     // A hidden or destroyed window gets no paint, so there is nothing to wait for.
     if (!window || !IsWindowVisible(window))

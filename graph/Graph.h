@@ -344,7 +344,8 @@ void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width,
                 std::span<const GraphColor> pixels);
 // Reads the same block from the buffer; pixels outside it get GraphNoColor.
 void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<GraphColor> pixels);
-// Fills the whole buffer with color; pen, brush, font and colours stay as they were.
+// Fills the whole buffer with color; pen, brush, font and colours stay as they were; the text
+// cursor goes to the print area's top-left.
 void ClearGraph(GraphColor color);
 
 // ---------------------------------------------------------------------------
@@ -369,6 +370,39 @@ std::int32_t TextWidth(std::u8string_view text);
 std::int32_t TextHeight(std::string_view text);
 // Height in pixels of the UTF-8 text in the current font, one line; 0 without a buffer.
 std::int32_t TextHeight(std::u8string_view text);
+
+// ---------------------------------------------------------------------------
+// Console: text that flows in the window. PrintText draws at the text cursor
+// in the current font (upright), font colour and brush, clipped to the print
+// area, and moves the cursor past it. \n goes to the start of the next line,
+// \r to the start of this one, \t to the next multiple of eight space widths
+// from the area's left edge (a tab past the right edge goes to the next line);
+// other control characters are drawn as WriteText draws them. A character
+// that would pass the area's right edge goes to the next line first; a
+// surrogate pair and a character with its combining marks are never split,
+// and a character wider than the area is drawn at its left edge, clipped, on
+// a line of its own. A line is tmHeight + tmExternalLeading of the font high.
+// A line break that would leave the area's last whole line scrolls the area's
+// pixels up one line instead; the freed band gets the background colour
+// (SetBrushColor) behind a solid brush, black behind a hollow one. Pixels
+// outside the area never change. Before printing, a cursor left of the area
+// goes to its left edge and one above or below it to its top or last whole
+// line; one at or past the right edge goes on at the start of the next line,
+// so a text printed in pieces lands where the whole text would. Without a
+// buffer, or with no room for a line, PrintText does nothing.
+// ---------------------------------------------------------------------------
+
+// Prints text taken as captured output is: UTF-8 where well-formed, else each byte as ANSI.
+void PrintText(std::string_view text);
+// Prints UTF-8 text (ill-formed bytes become U+FFFD).
+void PrintText(std::u8string_view text);
+// Puts the text cursor, the top-left of the next character, at (x,y).
+void SetTextCursor(std::int32_t x, std::int32_t y);
+// The text cursor; at start, and after SetPrintArea and ClearGraph, the area's top-left.
+GraphPoint TextCursor();
+// Where printing wraps and scrolls, cut to the canvas; width or height <= 0:
+// the whole canvas, following its size (the default). Moves the cursor to its top-left.
+void SetPrintArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 
 // ---------------------------------------------------------------------------
 // Files. A path is ANSI or, as u8 text, UTF-8 (ill-formed UTF-8 and a NUL

@@ -7,8 +7,10 @@
 // ReadChar's, so those typed before the call are used too.
 #include "LineInput.h"
 
+#include "ConsoleHook.h"
 #include "Keyboard.h"
 #include "Pixels.h"
+#include "UprightFont.h"
 #include "Window.h"
 
 #include <algorithm>
@@ -100,47 +102,6 @@ std::optional<RECT> LineBand(std::int32_t x, std::int32_t y, std::int32_t height
 
 namespace {
 
-// Selects a font into a device context for its scope.
-class SelectedFont {
-  public:
-    SelectedFont(HDC dc, HFONT font) : dc_(dc), old_(font ? SelectObject(dc, font) : nullptr) {}
-    ~SelectedFont() {
-        if (old_)
-            SelectObject(dc_, old_);
-    }
-    SelectedFont(const SelectedFont&) = delete;
-    SelectedFont& operator=(const SelectedFont&) = delete;
-
-  private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
-// The current font drawn upright: a copy without escapement when it has one,
-// else none, and the current font is used as it is.
-class UprightFont {
-  public:
-    explicit UprightFont(HDC dc) {
-        LOGFONTW font{};
-        if (GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font) &&
-            (font.lfEscapement != 0 || font.lfOrientation != 0)) {
-            font.lfEscapement = 0;
-            font.lfOrientation = 0;
-            font_ = CreateFontIndirectW(&font);
-        }
-    }
-    ~UprightFont() {
-        if (font_)
-            DeleteObject(font_);
-    }
-    UprightFont(const UprightFont&) = delete;
-    UprightFont& operator=(const UprightFont&) = delete;
-    HFONT Handle() const { return font_; }
-
-  private:
-    HFONT font_ = nullptr;
-};
-
 // The text beyond this many pixels left of the band cannot reach it with any
 // font the platform makes, and the platform's coordinates stop short of 2^31.
 constexpr std::int64_t FarLeft = std::int64_t{1} << 27;
@@ -226,6 +187,7 @@ std::u16string ClipboardText() {
 using namespace graph::detail;
 
 std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
+    SettleConsole();
     LineEditor editor(maxLength);
     LineEcho echo(x, y);
     echo.Draw(editor.Text(), true);

@@ -6,6 +6,7 @@
 // order: each costs one pass over the pixels, as DrawPixels' own conversion.
 #include "Pictures.h"
 
+#include "ConsoleHook.h"
 #include "GraphState.h"
 #include "PictureDecoder.h"
 #include "Pixels.h"
@@ -303,6 +304,7 @@ GraphPicture GrabBuffer() {
 } // namespace graph::detail
 
 GraphPicture GrabPicture(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    graph::detail::SettleConsole();
     using namespace graph::detail;
     if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
         return {};

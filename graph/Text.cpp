@@ -3,6 +3,8 @@
 // platform's own conversion to UTF-16 and is drawn and measured by the wide calls.
 #include "Text.h"
 
+#include "ConsoleHook.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -141,11 +143,13 @@ LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t we
 using namespace graph::detail;
 
 void SetFontColor(GraphColor color) {
+    SettleConsole();
     WithBuffer([color](HDC buffer) { SetTextColor(buffer, color); });
 }
 
 void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                 bool underline, bool strikeOut, std::int32_t escapement) {
+    SettleConsole();
     WithBuffer([&](HDC buffer) {
         const LOGFONTA request =
             FontRequest(name, height, weight, italic, underline, strikeOut, escapement);

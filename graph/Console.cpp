@@ -1,0 +1,213 @@
+// Console: text printed at a cursor that flows in a print area, wrapping at
+// its right edge and scrolling its pixels up at its bottom.
+//
+// The layout is PrintLayout's; this source measures, draws and scrolls. Each
+// print is measured in one call per piece (GetTextExtentExPoint gives every
+// unit's pen position), and each run of glyphs on one line is one clipped
+// ExtTextOut, so printing costs about what drawing the same lines by hand does.
+#include "Console.h"
+
+#include "ConsoleHook.h"
+#include "LineInput.h"
+#include "Pixels.h"
+#include "Text.h"
+#include "UprightFont.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace graph::detail {
+
+TConsoleState ConsoleState;
+
+namespace {
+
+// Units measured and laid out at once: enough for any line, few enough that a
+// piece's widths stay far from the 32-bit sums the platform makes.
+constexpr std::size_t PieceUnits = 4096;
+constexpr char16_t Replacement = 0xFFFD;
+
+bool Nonspacing(char16_t unit) {
+    WORD type = 0;
+    const auto wide = static_cast<wchar_t>(unit);
+    return GetStringTypeW(CT_CTYPE3, &wide, 1, &type) && (type & C3_NONSPACING) != 0;
+}
+
+// Where a piece of at most PieceUnits may end: never inside a surrogate pair,
+// nor before a combining mark, which stays with the character before it.
+std::size_t PieceEnd(std::u16string_view text) {
+    if (text.size() <= PieceUnits)
+        return text.size();
+    std::size_t end = PieceUnits;
+    while (end > 1 && ((text[end] >= 0xDC00 && text[end] < 0xE000) || Nonspacing(text[end])))
+        --end;
+    return end;
+}
+
+void PrintPiece(HDC target, std::u16string_view text, PrintPlace& place, const PrintFrame& frame,
+                std::int32_t tabWidth) {
+    const auto* units = reinterpret_cast<const wchar_t*>(text.data());
+    const int count = static_cast<int>(text.size());
+    std::vector<std::int32_t> ends(text.size());
+    std::vector<WORD> types(text.size());
+    SIZE extent{};
+    if (!GetTextExtentExPointW(target, units, count, 0, nullptr, ends.data(), &extent))
+        return;
+    if (!GetStringTypeW(CT_CTYPE3, units, count, types.data()))
+        std::fill(types.begin(), types.end(), WORD{0});
+    std::vector<bool> nonspacing(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        nonspacing[i] = (types[i] & C3_NONSPACING) != 0;
+    const PrintPlan plan = PlanPrint(Clusters(text, ends, nonspacing),
+                                     FitCursor(place.Cursor, frame.Area, frame.LineHeight),
+                                     frame.Area, frame.LineHeight, tabWidth);
+    const RECT clip{frame.Area.Left, frame.Area.Top, frame.Area.Right, frame.Area.Bottom};
+    for (const PrintStep& step : plan.Steps) {
+        if (step.What == PrintStep::Action::Scroll)
+            ScrollPrintArea(target, frame);
+        else
+            ExtTextOutW(target, step.X, step.Y, ETO_CLIPPED, &clip, units + step.First,
+                        static_cast<UINT>(step.Count), nullptr);
+    }
+    place.Cursor = plan.Cursor;
+}
+
+// The canvas's cursor goes to its area's top-left, as ClearGraph asks.
+void HomeCanvasCursor() {
+    WithBuffer([](HDC target) {
+        const SIZE size = BufferSize(target);
+        PrintPlace& place = CanvasPlace();
+        if (const std::optional<PrintBox> area = PrintAreaOnCanvas(place.Area, size.cx, size.cy))
+            place.Cursor = GraphPoint{area->Left, area->Top};
+    });
+}
+
+// Every console operation makes sure ClearGraph can find the cursor.
+void Hooked() {
+    ConsoleHomeHook = HomeCanvasCursor;
+}
+
+} // namespace
+
+PrintPlace& TargetPlace() {
+    return ConsoleState.Canvas;
+}
+
+PrintPlace& CanvasPlace() {
+    return ConsoleState.Canvas;
+}
+
+const char16_t (&AnsiTable())[256] {
+    if (!ConsoleState.AnsiMade) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            wchar_t wide = 0;
+            ConsoleState.Ansi[byte] =
+                byte < 0x80 ? static_cast<char16_t>(byte)
+                : MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, &wide, 1) == 1
+                    ? static_cast<char16_t>(wide)
+                    : Replacement;
+        }
+        ConsoleState.AnsiMade = true;
+    }
+    return ConsoleState.Ansi;
+}
+
+std::optional<PrintFrame> CurrentFrame(HDC target, const PrintPlace& place) {
+    const SIZE size = BufferSize(target);
+    const std::optional<PrintBox> area = PrintAreaOnCanvas(place.Area, size.cx, size.cy);
+    TEXTMETRICW metrics{};
+    if (!area || !GetTextMetricsW(target, &metrics))
+        return std::nullopt;
+    const std::int64_t height = std::int64_t{metrics.tmHeight} + metrics.tmExternalLeading;
+    if (!FitsInt32(height) || !HasRoomForLine(*area, static_cast<std::int32_t>(height)))
+        return std::nullopt;
+    return PrintFrame{*area, static_cast<std::int32_t>(height)};
+}
+
+void ScrollPrintArea(HDC target, const PrintFrame& frame) {
+    const PrintBox& area = frame.Area;
+    const std::int32_t width = area.Right - area.Left;
+    BitBlt(target, area.Left, area.Top, width, area.Bottom - area.Top - frame.LineHeight, target,
+           area.Left, area.Top + frame.LineHeight, SRCCOPY);
+    const COLORREF colour = GetBkMode(target) == OPAQUE ? GetBkColor(target) : RGB(0, 0, 0);
+    if (const HBRUSH brush = CreateSolidBrush(colour)) {
+        const RECT band{area.Left, area.Bottom - frame.LineHeight, area.Right, area.Bottom};
+        FillRect(target, &band, brush);
+        DeleteObject(brush);
+    }
+}
+
+void PrintUnits(HDC target, std::u16string_view text, PrintPlace& place) {
+    const std::optional<PrintFrame> frame = CurrentFrame(target, place);
+    if (!frame)
+        return;
+    SIZE space{};
+    GetTextExtentPoint32W(target, L" ", 1, &space);
+    const std::int64_t tabWidth = std::int64_t{space.cx} * 8;
+    const auto tab = static_cast<std::int32_t>(std::min<std::int64_t>(tabWidth, INT32_MAX));
+    while (!text.empty()) {
+        const std::size_t end = PieceEnd(text);
+        PrintPiece(target, text.substr(0, end), place, *frame, tab);
+        text.remove_prefix(end);
+    }
+}
+
+void PrintUpright(HDC target, std::u16string_view text, PrintPlace& place) {
+    const UprightScope upright(target);
+    PrintUnits(target, text, place);
+}
+
+} // namespace graph::detail
+
+using namespace graph::detail;
+
+void PrintText(std::string_view text) {
+    SettleConsole();
+    Hooked();
+    WithBuffer([&](HDC target) {
+        const DecodedOutput decoded = DecodeOutput(text, true, AnsiTable());
+        PrintUpright(target, decoded.Text, TargetPlace());
+    });
+}
+
+void PrintText(std::u8string_view text) {
+    SettleConsole();
+    Hooked();
+    const std::optional<WideText> wide =
+        ToWide(CP_UTF8, 0, {reinterpret_cast<const char*>(text.data()), text.size()});
+    if (!wide)
+        return;
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(wide->Chars.get()),
+                                    static_cast<std::size_t>(wide->Length));
+    WithBuffer([&](HDC target) { PrintUpright(target, units, TargetPlace()); });
+}
+
+void SetTextCursor(std::int32_t x, std::int32_t y) {
+    SettleConsole();
+    Hooked();
+    const BufferGuard guard;
+    TargetPlace().Cursor = GraphPoint{x, y};
+}
+
+GraphPoint TextCursor() {
+    const BufferGuard guard;
+    return TargetPlace().Cursor;
+}
+
+void SetPrintArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    SettleConsole();
+    Hooked();
+    const PrintRequest request{x, y, width, height};
+    const bool whole = width <= 0 || height <= 0;
+    {
+        const BufferGuard guard;
+        TargetPlace() = PrintPlace{request, whole ? GraphPoint{0, 0} : GraphPoint{x, y}};
+    }
+    // The cursor goes to the top-left of the part on the target.
+    WithBuffer([&](HDC target) {
+        const SIZE size = BufferSize(target);
+        if (const std::optional<PrintBox> area = PrintAreaOnCanvas(request, size.cx, size.cy))
+            TargetPlace().Cursor = GraphPoint{area->Left, area->Top};
+    });
+}

@@ -1,0 +1,50 @@
+// Console internals: where printing goes on each target, and the print itself
+// for the other sources that print (the captured streams, the typed line's echo).
+#pragma once
+
+#include "GraphState.h"
+#include "PrintLayout.h"
+
+#include <string_view>
+
+namespace graph::detail {
+
+// A target's print area, as asked for, and its cursor.
+struct PrintPlace {
+    PrintRequest Area;
+    GraphPoint Cursor;
+};
+// The canvas's place; read and written under the buffer lock. No
+// constructor: usable from any static constructor.
+struct TConsoleState {
+    PrintPlace Canvas;
+    // Each byte's character in the ANSI code page, made on first use.
+    char16_t Ansi[256];
+    bool AnsiMade;
+};
+extern TConsoleState ConsoleState;
+
+// The place of the target that the program's prints go to; under the buffer lock.
+PrintPlace& TargetPlace();
+// The canvas's place, where captured output goes whatever the target; under the buffer lock.
+PrintPlace& CanvasPlace();
+// The byte-to-character table that text taken as captured output is decoded by; under the lock.
+const char16_t (&AnsiTable())[256];
+
+// The print area in force on a target of that size, and its line height in
+// the upright current font; empty when no line fits. Under the buffer lock.
+struct PrintFrame {
+    PrintBox Area;
+    std::int32_t LineHeight;
+};
+std::optional<PrintFrame> CurrentFrame(HDC target, const PrintPlace& place);
+// Scrolls the area up one line and fills the freed band with the background
+// colour, or black behind a hollow brush.
+void ScrollPrintArea(HDC target, const PrintFrame& frame);
+// Prints UTF-16 text at place's cursor on target, as PrintText does, in the
+// current font (upright, already selected); under the buffer lock.
+void PrintUnits(HDC target, std::u16string_view text, PrintPlace& place);
+// The same for text whose font has yet to be made upright.
+void PrintUpright(HDC target, std::u16string_view text, PrintPlace& place);
+
+} // namespace graph::detail
