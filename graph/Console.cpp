@@ -44,30 +44,53 @@ std::size_t PieceEnd(std::u16string_view text) {
     return end;
 }
 
-void PrintPiece(HDC target, std::u16string_view text, PrintPlace& place, const PrintFrame& frame,
-                std::int32_t tabWidth) {
+// The clusters of text in the target's current font; empty if it cannot be measured.
+std::vector<PrintCluster> Measure(HDC target, std::u16string_view text) {
     const auto* units = reinterpret_cast<const wchar_t*>(text.data());
     const int count = static_cast<int>(text.size());
     std::vector<std::int32_t> ends(text.size());
     std::vector<WORD> types(text.size());
     SIZE extent{};
     if (!GetTextExtentExPointW(target, units, count, 0, nullptr, ends.data(), &extent))
-        return;
+        return {};
     if (!GetStringTypeW(CT_CTYPE3, units, count, types.data()))
         std::fill(types.begin(), types.end(), WORD{0});
     std::vector<bool> nonspacing(text.size());
     for (std::size_t i = 0; i < text.size(); ++i)
         nonspacing[i] = (types[i] & C3_NONSPACING) != 0;
-    const PrintPlan plan = PlanPrint(Clusters(text, ends, nonspacing),
-                                     FitCursor(place.Cursor, frame.Area, frame.LineHeight),
-                                     frame.Area, frame.LineHeight, tabWidth);
-    const RECT clip{frame.Area.Left, frame.Area.Top, frame.Area.Right, frame.Area.Bottom};
+    return Clusters(text, ends, nonspacing);
+}
+
+// Eight space widths of the target's current font.
+std::int32_t TabWidth(HDC target) {
+    SIZE space{};
+    GetTextExtentPoint32W(target, L" ", 1, &space);
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{space.cx} * 8, INT32_MAX));
+}
+
+// Draws a step's units with their top at y, clipped to the area; nothing for
+// a line wholly above it.
+void DrawStep(HDC target, std::u16string_view text, const PrintStep& step, const PrintFrame& frame,
+              std::int64_t y) {
+    const PrintBox& area = frame.Area;
+    if (y + frame.LineHeight <= area.Top)
+        return;
+    const RECT clip{area.Left, area.Top, area.Right, area.Bottom};
+    ExtTextOutW(target, step.X, static_cast<int>(y), ETO_CLIPPED, &clip,
+                reinterpret_cast<const wchar_t*>(text.data()) + step.First,
+                static_cast<UINT>(step.Count), nullptr);
+}
+
+void PrintPiece(HDC target, std::u16string_view text, PrintPlace& place, const PrintFrame& frame,
+                std::int32_t tabWidth) {
+    const PrintPlan plan =
+        PlanPrint(Measure(target, text), FitCursor(place.Cursor, frame.Area, frame.LineHeight),
+                  frame.Area, frame.LineHeight, tabWidth);
     for (const PrintStep& step : plan.Steps) {
         if (step.What == PrintStep::Action::Scroll)
             ScrollPrintArea(target, frame);
         else
-            ExtTextOutW(target, step.X, step.Y, ETO_CLIPPED, &clip, units + step.First,
-                        static_cast<UINT>(step.Count), nullptr);
+            DrawStep(target, text, step, frame, step.Y);
     }
     place.Cursor = plan.Cursor;
 }
@@ -87,6 +110,112 @@ void Hooked() {
     ConsoleHomeHook = HomeCanvasCursor;
 }
 
+
+// The typed line's echo at the text cursor, wrapped and scrolled as a print.
+// The line is laid out as if the area went on down without end, its first
+// line at 0; the scrolls that its lines need move it up on the canvas. Each
+// line it reaches is saved when first reached and restored before each redraw.
+class CursorEcho final : public LineEchoTarget {
+  public:
+    CursorEcho() {
+        WithBuffer([&](HDC target) {
+            const UprightScope upright(target);
+            frame_ = CurrentFrame(target, TargetPlace());
+            if (frame_)
+                start_ = FitCursor(TargetPlace().Cursor, frame_->Area, frame_->LineHeight);
+        });
+        end_ = start_;
+    }
+
+    void Draw(std::u32string_view text, bool caret) override {
+        if (!frame_)
+            return;
+        const std::wstring wide = ToUtf16(text);
+        const std::u16string_view units(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+        WithBuffer([&](HDC target) {
+            const UprightScope upright(target);
+            Restore(target);
+            const PrintBox& area = frame_->Area;
+            const std::int32_t line = frame_->LineHeight;
+            const PrintPlan plan = PlanPrint(Measure(target, units), GraphPoint{start_.X, 0},
+                                             PrintBox{area.Left, 0, area.Right, INT32_MAX}, line,
+                                             TabWidth(target));
+            const std::int64_t lines = plan.Cursor.Y / line + 1;
+            const std::int64_t room = (std::int64_t{area.Bottom} - line - start_.Y) / line + 1;
+            while (scrolled_ < lines - room) {
+                ScrollPrintArea(target, *frame_);
+                ++scrolled_;
+            }
+            std::erase_if(saved_, [&](const SavedLine& saved) { return Top(saved.Line) < area.Top; });
+            for (; reached_ < lines; ++reached_)
+                Save(target, reached_);
+            for (const PrintStep& step : plan.Steps)
+                DrawStep(target, units, step, *frame_, Top(step.Y / line));
+            end_ = GraphPoint{plan.Cursor.X, static_cast<std::int32_t>(Top(plan.Cursor.Y / line))};
+            if (caret && end_.X >= area.Left && end_.X < area.Right) {
+                const RECT bar{end_.X, end_.Y, end_.X + 1, end_.Y + line};
+                if (const HBRUSH brush = CreateSolidBrush(GetTextColor(target))) {
+                    FillRect(target, &bar, brush);
+                    DeleteObject(brush);
+                }
+            }
+        });
+        RefreshNow();
+    }
+
+    // The cursor goes to the start of the line after the echo.
+    void Finish() {
+        if (!frame_)
+            return;
+        WithBuffer([&](HDC target) {
+            PrintPlace& place = TargetPlace();
+            place.Cursor = end_;
+            PrintUpright(target, u"\n", place);
+        });
+    }
+
+  private:
+    struct SavedLine {
+        std::int64_t Line;
+        std::vector<GraphColor> Pixels;
+    };
+
+    // The canvas top of the echo's line n now.
+    std::int64_t Top(std::int64_t n) const {
+        return start_.Y + (n - scrolled_) * frame_->LineHeight;
+    }
+
+    BlockClip LineClip(std::int64_t top) const {
+        const PrintBox& area = frame_->Area;
+        return BlockClip{area.Left, static_cast<std::int32_t>(top), area.Right - area.Left,
+                         frame_->LineHeight, 0};
+    }
+
+    void Save(HDC target, std::int64_t n) {
+        const std::int64_t top = Top(n);
+        if (top < frame_->Area.Top)
+            return;
+        const BlockClip clip = LineClip(top);
+        SavedLine saved{n, std::vector<GraphColor>(static_cast<std::size_t>(clip.Width) *
+                                                   static_cast<std::size_t>(clip.Height))};
+        if (ReadBufferBlock(target, clip, saved.Pixels.data(), static_cast<std::size_t>(clip.Width)))
+            saved_.push_back(std::move(saved));
+    }
+
+    void Restore(HDC target) const {
+        for (const SavedLine& saved : saved_) {
+            const BlockClip clip = LineClip(Top(saved.Line));
+            WriteBufferBlock(target, clip, saved.Pixels.data(), static_cast<std::size_t>(clip.Width));
+        }
+    }
+
+    std::optional<PrintFrame> frame_;
+    GraphPoint start_{};
+    GraphPoint end_{};
+    std::int64_t scrolled_ = 0;
+    std::int64_t reached_ = 0;
+    std::vector<SavedLine> saved_;
+};
 } // namespace
 
 PrintPlace& TargetPlace() {
@@ -142,10 +271,7 @@ void PrintUnits(HDC target, std::u16string_view text, PrintPlace& place) {
     const std::optional<PrintFrame> frame = CurrentFrame(target, place);
     if (!frame)
         return;
-    SIZE space{};
-    GetTextExtentPoint32W(target, L" ", 1, &space);
-    const std::int64_t tabWidth = std::int64_t{space.cx} * 8;
-    const auto tab = static_cast<std::int32_t>(std::min<std::int64_t>(tabWidth, INT32_MAX));
+    const std::int32_t tab = TabWidth(target);
     while (!text.empty()) {
         const std::size_t end = PieceEnd(text);
         PrintPiece(target, text.substr(0, end), place, *frame, tab);
@@ -210,4 +336,13 @@ void SetPrintArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32
         if (const std::optional<PrintBox> area = PrintAreaOnCanvas(request, size.cx, size.cy))
             TargetPlace().Cursor = GraphPoint{area->Left, area->Top};
     });
+}
+
+std::u8string ReadLine(std::int32_t maxLength) {
+    SettleConsole();
+    Hooked();
+    CursorEcho echo;
+    std::u8string line = EditTypedLine(maxLength, echo);
+    echo.Finish();
+    return line;
 }

@@ -403,6 +403,13 @@ GraphPoint TextCursor();
 // Where printing wraps and scrolls, cut to the canvas; width or height <= 0:
 // the whole canvas, following its size (the default). Moves the cursor to its top-left.
 void SetPrintArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+// A line typed and echoed at the text cursor, as ReadLine(x, y, maxLength)
+// reads it, with the echo wrapping and scrolling in the print area as
+// PrintText's text does. Each line the echo reaches is saved across the area
+// when first reached and restored before each redraw; a scroll moves the
+// saved lines with the pixels, and Backspace never scrolls back. Enter leaves
+// the line without the caret and moves the cursor to the start of the next line.
+std::u8string ReadLine(std::int32_t maxLength);
 
 // ---------------------------------------------------------------------------
 // Files. A path is ANSI or, as u8 text, UTF-8 (ill-formed UTF-8 and a NUL

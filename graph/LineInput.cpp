@@ -107,7 +107,7 @@ namespace {
 constexpr std::int64_t FarLeft = std::int64_t{1} << 27;
 
 // The saved band and the echo drawn over it.
-class LineEcho {
+class LineEcho final : public LineEchoTarget {
   public:
     LineEcho(std::int32_t x, std::int32_t y) : x_(x), y_(y) {
         WithBuffer([&](HDC buffer) {
@@ -126,7 +126,7 @@ class LineEcho {
         }
     }
 
-    void Draw(std::u32string_view text, bool caret) {
+    void Draw(std::u32string_view text, bool caret) override {
         if (!band_)
             return;
         DrawPixels(band_->left, band_->top, Width(), saved_);
@@ -182,14 +182,8 @@ std::u16string ClipboardText() {
 
 } // namespace
 
-} // namespace graph::detail
-
-using namespace graph::detail;
-
-std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
-    SettleConsole();
+std::u8string EditTypedLine(std::int32_t maxLength, LineEchoTarget& echo) {
     LineEditor editor(maxLength);
-    LineEcho echo(x, y);
     echo.Draw(editor.Text(), true);
     for (;;) {
         const std::optional<Stamped<char32_t>> typed = NextCharacter();
@@ -209,4 +203,14 @@ std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
     }
     echo.Draw(editor.Text(), false);
     return ToUtf8(editor.Text());
+}
+
+} // namespace graph::detail
+
+using namespace graph::detail;
+
+std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
+    SettleConsole();
+    LineEcho echo(x, y);
+    return EditTypedLine(maxLength, echo);
 }
