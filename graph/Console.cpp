@@ -105,118 +105,11 @@ void HomeCanvasCursor() {
     });
 }
 
-// Every console operation makes sure ClearGraph can find the cursor.
-void Hooked() {
+} // namespace
+
+void UseConsole() {
     ConsoleHomeHook = HomeCanvasCursor;
 }
-
-
-// The typed line's echo at the text cursor, wrapped and scrolled as a print.
-// The line is laid out as if the area went on down without end, its first
-// line at 0; the scrolls that its lines need move it up on the canvas. Each
-// line it reaches is saved when first reached and restored before each redraw.
-class CursorEcho final : public LineEchoTarget {
-  public:
-    CursorEcho() {
-        WithBuffer([&](HDC target) {
-            const UprightScope upright(target);
-            frame_ = CurrentFrame(target, TargetPlace());
-            if (frame_)
-                start_ = FitCursor(TargetPlace().Cursor, frame_->Area, frame_->LineHeight);
-        });
-        end_ = start_;
-    }
-
-    void Draw(std::u32string_view text, bool caret) override {
-        if (!frame_)
-            return;
-        const std::wstring wide = ToUtf16(text);
-        const std::u16string_view units(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
-        WithBuffer([&](HDC target) {
-            const UprightScope upright(target);
-            Restore(target);
-            const PrintBox& area = frame_->Area;
-            const std::int32_t line = frame_->LineHeight;
-            const PrintPlan plan = PlanPrint(Measure(target, units), GraphPoint{start_.X, 0},
-                                             PrintBox{area.Left, 0, area.Right, INT32_MAX}, line,
-                                             TabWidth(target));
-            const std::int64_t lines = plan.Cursor.Y / line + 1;
-            const std::int64_t room = (std::int64_t{area.Bottom} - line - start_.Y) / line + 1;
-            while (scrolled_ < lines - room) {
-                ScrollPrintArea(target, *frame_);
-                ++scrolled_;
-            }
-            std::erase_if(saved_, [&](const SavedLine& saved) { return Top(saved.Line) < area.Top; });
-            for (; reached_ < lines; ++reached_)
-                Save(target, reached_);
-            for (const PrintStep& step : plan.Steps)
-                DrawStep(target, units, step, *frame_, Top(step.Y / line));
-            end_ = GraphPoint{plan.Cursor.X, static_cast<std::int32_t>(Top(plan.Cursor.Y / line))};
-            if (caret && end_.X >= area.Left && end_.X < area.Right) {
-                const RECT bar{end_.X, end_.Y, end_.X + 1, end_.Y + line};
-                if (const HBRUSH brush = CreateSolidBrush(GetTextColor(target))) {
-                    FillRect(target, &bar, brush);
-                    DeleteObject(brush);
-                }
-            }
-        });
-        RefreshNow();
-    }
-
-    // The cursor goes to the start of the line after the echo.
-    void Finish() {
-        if (!frame_)
-            return;
-        WithBuffer([&](HDC target) {
-            PrintPlace& place = TargetPlace();
-            place.Cursor = end_;
-            PrintUpright(target, u"\n", place);
-        });
-    }
-
-  private:
-    struct SavedLine {
-        std::int64_t Line;
-        std::vector<GraphColor> Pixels;
-    };
-
-    // The canvas top of the echo's line n now.
-    std::int64_t Top(std::int64_t n) const {
-        return start_.Y + (n - scrolled_) * frame_->LineHeight;
-    }
-
-    BlockClip LineClip(std::int64_t top) const {
-        const PrintBox& area = frame_->Area;
-        return BlockClip{area.Left, static_cast<std::int32_t>(top), area.Right - area.Left,
-                         frame_->LineHeight, 0};
-    }
-
-    void Save(HDC target, std::int64_t n) {
-        const std::int64_t top = Top(n);
-        if (top < frame_->Area.Top)
-            return;
-        const BlockClip clip = LineClip(top);
-        SavedLine saved{n, std::vector<GraphColor>(static_cast<std::size_t>(clip.Width) *
-                                                   static_cast<std::size_t>(clip.Height))};
-        if (ReadBufferBlock(target, clip, saved.Pixels.data(), static_cast<std::size_t>(clip.Width)))
-            saved_.push_back(std::move(saved));
-    }
-
-    void Restore(HDC target) const {
-        for (const SavedLine& saved : saved_) {
-            const BlockClip clip = LineClip(Top(saved.Line));
-            WriteBufferBlock(target, clip, saved.Pixels.data(), static_cast<std::size_t>(clip.Width));
-        }
-    }
-
-    std::optional<PrintFrame> frame_;
-    GraphPoint start_{};
-    GraphPoint end_{};
-    std::int64_t scrolled_ = 0;
-    std::int64_t reached_ = 0;
-    std::vector<SavedLine> saved_;
-};
-} // namespace
 
 PrintPlace& TargetPlace() {
     return ConsoleState.Canvas;
@@ -284,13 +177,97 @@ void PrintUpright(HDC target, std::u16string_view text, PrintPlace& place) {
     PrintUnits(target, text, place);
 }
 
+CursorEcho::CursorEcho(PrintPlace& place, void (*paint)()) : place_(place), paint_(paint) {
+    WithBuffer([&](HDC target) {
+        const UprightScope upright(target);
+        frame_ = CurrentFrame(target, place_);
+        if (frame_)
+            start_ = FitCursor(place_.Cursor, frame_->Area, frame_->LineHeight);
+    });
+    end_ = start_;
+}
+
+void CursorEcho::Draw(std::u32string_view text, bool caret) {
+    if (!frame_)
+        return;
+    const std::wstring wide = ToUtf16(text);
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+    WithBuffer([&](HDC target) {
+        const UprightScope upright(target);
+        Restore(target);
+        const PrintBox& area = frame_->Area;
+        const std::int32_t line = frame_->LineHeight;
+        const PrintPlan plan =
+            PlanPrint(Measure(target, units), GraphPoint{start_.X, 0},
+                      PrintBox{area.Left, 0, area.Right, INT32_MAX}, line, TabWidth(target));
+        const std::int64_t lines = plan.Cursor.Y / line + 1;
+        const std::int64_t room = (std::int64_t{area.Bottom} - line - start_.Y) / line + 1;
+        while (scrolled_ < lines - room) {
+            ScrollPrintArea(target, *frame_);
+            ++scrolled_;
+        }
+        std::erase_if(saved_, [&](const SavedLine& saved) { return Top(saved.Line) < area.Top; });
+        for (; reached_ < lines; ++reached_)
+            Save(target, reached_);
+        for (const PrintStep& step : plan.Steps)
+            DrawStep(target, units, step, *frame_, Top(step.Y / line));
+        end_ = GraphPoint{plan.Cursor.X, static_cast<std::int32_t>(Top(plan.Cursor.Y / line))};
+        if (caret && end_.X >= area.Left && end_.X < area.Right) {
+            const RECT bar{end_.X, end_.Y, end_.X + 1, end_.Y + line};
+            if (const HBRUSH brush = CreateSolidBrush(GetTextColor(target))) {
+                FillRect(target, &bar, brush);
+                DeleteObject(brush);
+            }
+        }
+    });
+    paint_();
+}
+
+void CursorEcho::Leave(bool newLine) {
+    if (!frame_)
+        return;
+    WithBuffer([&](HDC target) {
+        place_.Cursor = end_;
+        if (newLine)
+            PrintUpright(target, u"\n", place_);
+    });
+}
+
+std::int64_t CursorEcho::Top(std::int64_t n) const {
+    return start_.Y + (n - scrolled_) * frame_->LineHeight;
+}
+
+BlockClip CursorEcho::LineClip(std::int64_t top) const {
+    const PrintBox& area = frame_->Area;
+    return BlockClip{area.Left, static_cast<std::int32_t>(top), area.Right - area.Left,
+                     frame_->LineHeight, 0};
+}
+
+void CursorEcho::Save(HDC target, std::int64_t n) {
+    const std::int64_t top = Top(n);
+    if (top < frame_->Area.Top)
+        return;
+    const BlockClip clip = LineClip(top);
+    SavedLine saved{n, std::vector<GraphColor>(static_cast<std::size_t>(clip.Width) *
+                                               static_cast<std::size_t>(clip.Height))};
+    if (ReadBufferBlock(target, clip, saved.Pixels.data(), static_cast<std::size_t>(clip.Width)))
+        saved_.push_back(std::move(saved));
+}
+
+void CursorEcho::Restore(HDC target) const {
+    for (const SavedLine& saved : saved_) {
+        const BlockClip clip = LineClip(Top(saved.Line));
+        WriteBufferBlock(target, clip, saved.Pixels.data(), static_cast<std::size_t>(clip.Width));
+    }
+}
+
 } // namespace graph::detail
 
 using namespace graph::detail;
 
 void PrintText(std::string_view text) {
     SettleConsole();
-    Hooked();
+    UseConsole();
     WithBuffer([&](HDC target) {
         const DecodedOutput decoded = DecodeOutput(text, true, AnsiTable());
         PrintUpright(target, decoded.Text, TargetPlace());
@@ -299,7 +276,7 @@ void PrintText(std::string_view text) {
 
 void PrintText(std::u8string_view text) {
     SettleConsole();
-    Hooked();
+    UseConsole();
     const std::optional<WideText> wide =
         ToWide(CP_UTF8, 0, {reinterpret_cast<const char*>(text.data()), text.size()});
     if (!wide)
@@ -311,7 +288,7 @@ void PrintText(std::u8string_view text) {
 
 void SetTextCursor(std::int32_t x, std::int32_t y) {
     SettleConsole();
-    Hooked();
+    UseConsole();
     const BufferGuard guard;
     TargetPlace().Cursor = GraphPoint{x, y};
 }
@@ -323,7 +300,7 @@ GraphPoint TextCursor() {
 
 void SetPrintArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     SettleConsole();
-    Hooked();
+    UseConsole();
     const PrintRequest request{x, y, width, height};
     const bool whole = width <= 0 || height <= 0;
     {
@@ -340,9 +317,11 @@ void SetPrintArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32
 
 std::u8string ReadLine(std::int32_t maxLength) {
     SettleConsole();
-    Hooked();
-    CursorEcho echo;
+    UseConsole();
+    if (ConsoleOwnsTyping())
+        return {};
+    CursorEcho echo(TargetPlace(), RefreshNow);
     std::u8string line = EditTypedLine(maxLength, echo);
-    echo.Finish();
+    echo.Leave(true);
     return line;
 }

@@ -3,9 +3,13 @@
 #pragma once
 
 #include "GraphState.h"
+#include "LineInput.h"
+#include "Pixels.h"
 #include "PrintLayout.h"
 
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace graph::detail {
 
@@ -24,6 +28,8 @@ struct TConsoleState {
 };
 extern TConsoleState ConsoleState;
 
+// Every console operation calls this first, so that ClearGraph can find the cursor.
+void UseConsole();
 // The place of the target that the program's prints go to; under the buffer lock.
 PrintPlace& TargetPlace();
 // The canvas's place, where captured output goes whatever the target; under the buffer lock.
@@ -46,5 +52,38 @@ void ScrollPrintArea(HDC target, const PrintFrame& frame);
 void PrintUnits(HDC target, std::u16string_view text, PrintPlace& place);
 // The same for text whose font has yet to be made upright.
 void PrintUpright(HDC target, std::u16string_view text, PrintPlace& place);
+
+// A typed line's echo at a place's cursor, wrapped and scrolled as a print.
+// The line is laid out as if the area went on down without end, its first
+// line at 0; the scrolls that its lines need move it up on the target. Each
+// line it reaches is saved when first reached and restored before each
+// redraw. paint shows each redraw. Takes the buffer lock itself.
+class CursorEcho final : public LineEchoTarget {
+  public:
+    CursorEcho(PrintPlace& place, void (*paint)());
+    void Draw(std::u32string_view text, bool caret) override;
+    // The cursor goes to the end of the echo, or with newLine to the start of the next line.
+    void Leave(bool newLine);
+
+  private:
+    struct SavedLine {
+        std::int64_t Line;
+        std::vector<GraphColor> Pixels;
+    };
+    // The target top of the echo's line n now.
+    std::int64_t Top(std::int64_t n) const;
+    BlockClip LineClip(std::int64_t top) const;
+    void Save(HDC target, std::int64_t n);
+    void Restore(HDC target) const;
+
+    PrintPlace& place_;
+    void (*paint_)();
+    std::optional<PrintFrame> frame_;
+    GraphPoint start_{};
+    GraphPoint end_{};
+    std::int64_t scrolled_ = 0;
+    std::int64_t reached_ = 0;
+    std::vector<SavedLine> saved_;
+};
 
 } // namespace graph::detail

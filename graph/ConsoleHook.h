@@ -14,6 +14,14 @@ inline constinit ConsoleHook ConsoleSettleHook = nullptr;
 // Set by the first print: moves the print cursor to the area's top-left.
 inline constinit ConsoleHook ConsoleHomeHook = nullptr;
 
+// Set by CaptureConsole(true): whether typed characters belong to the
+// console's line, away from ReadChar, CharTyped and both ReadLines.
+using ConsoleQuery = bool (*)();
+inline constinit ConsoleQuery ConsoleTypingHook = nullptr;
+// Set by CaptureConsole(true): gives the streams back and ends the capture's
+// thread at program end.
+inline constinit ConsoleHook ConsoleStopHook = nullptr;
+
 // Called first by the operations that must see what the program wrote before
 // them drawn with the attributes of the moment it was written.
 inline void SettleConsole() {
@@ -26,6 +34,16 @@ inline void SettleConsoleAndHome() {
     SettleConsole();
     if (const auto home = ConsoleHomeHook)
         home();
+}
+
+inline bool ConsoleOwnsTyping() {
+    const auto owns = ConsoleTypingHook;
+    return owns && owns();
+}
+
+inline void StopConsole() {
+    if (const auto stop = ConsoleStopHook)
+        stop();
 }
 
 } // namespace graph::detail

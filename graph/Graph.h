@@ -411,6 +411,35 @@ void SetPrintArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32
 // the line without the caret and moves the cursor to the start of the next line.
 std::u8string ReadLine(std::int32_t maxLength);
 
+// Standard streams in the window. With true, and until false or program end,
+// everything written to stdout and stderr (printf, puts, putchar, fwrite,
+// fprintf(stderr), std::cout, std::cerr, std::clog) is drawn on the canvas as
+// PrintText draws it, with the canvas's own cursor and area, and Refresh
+// after each piece; stdin and std::cin read lines typed in the window.
+// - Output: descriptors 1 and 2 write into one pipe. stdout keeps its
+//   buffering; output quiet for 10 ms is flushed, so a prompt shows before a
+//   read waits. stderr is unbuffered while captured. Each stream is drawn in
+//   the order written; stderr may come before stdout written in the 10 ms
+//   before it. No byte is lost; an incomplete UTF-8 sequence waits 10 ms.
+// - Attributes in force: the attribute setters, SelectFont, SetTextCursor,
+//   SetPrintArea, PrintText, both ReadLines, ClearGraph, ReadPixel,
+//   ReadPixels, GrabPicture, SaveGraph, RefreshNow and CaptureConsole first
+//   flush stdout and stderr and wait until everything written is drawn, so
+//   SetFontColor(Red); printf("Error\n"); draws "Error" red. Other drawing
+//   does not wait.
+// - Input: while the window is shown, typed characters feed the console's
+//   line, echoed at the cursor as they come and edited as ReadLine edits
+//   (Backspace, Esc, Ctrl+V, at most 4096 characters); Enter hands it to
+//   stdin with its \n, as UTF-8. ReadChar and CharTyped then see none, and
+//   both ReadLines return an empty line at once; ReadKey, KeyPressed and
+//   KeyHeld see every press. Once the window is gone, a read gives end of file.
+// - false, and program end, give back descriptors 0, 1 and 2, the standard
+//   handles and stderr's buffering, after drawing what is still buffered.
+//   The pipe ends are binary and not inherited by child processes.
+// true: false, nothing changed, with no window. false: true, also after the
+// window has gone, when something was captured; else whether there is a window.
+bool CaptureConsole(bool enable);
+
 // ---------------------------------------------------------------------------
 // Files. A path is ANSI or, as u8 text, UTF-8 (ill-formed UTF-8 and a NUL
 // inside fail). Names of devices (CON, NUL.png, COM1, \\.\...) and handles

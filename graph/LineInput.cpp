@@ -163,6 +163,8 @@ class LineEcho final : public LineEchoTarget {
     std::vector<GraphColor> saved_;
 };
 
+} // namespace
+
 // The clipboard's text, or nothing when it has none or cannot be opened.
 std::u16string ClipboardText() {
     std::u16string text;
@@ -179,8 +181,6 @@ std::u16string ClipboardText() {
     CloseClipboard();
     return text;
 }
-
-} // namespace
 
 std::u8string EditTypedLine(std::int32_t maxLength, LineEchoTarget& echo) {
     LineEditor editor(maxLength);
@@ -211,6 +211,8 @@ using namespace graph::detail;
 
 std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
     SettleConsole();
+    if (ConsoleOwnsTyping())
+        return {};
     LineEcho echo(x, y);
     return EditTypedLine(maxLength, echo);
 }

@@ -50,6 +50,9 @@ class LineEchoTarget {
 // echo, and returns it as UTF-8; the echo is left drawn without the caret.
 std::u8string EditTypedLine(std::int32_t maxLength, LineEchoTarget& echo);
 
+// The clipboard's text, or nothing when it has none or cannot be opened.
+std::u16string ClipboardText();
+
 // Code points as UTF-16, and as UTF-8.
 std::wstring ToUtf16(std::u32string_view text);
 std::u8string ToUtf8(std::u32string_view text);
