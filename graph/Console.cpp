@@ -53,7 +53,10 @@ std::vector<PrintCluster> Measure(HDC target, std::u16string_view text) {
     SIZE extent{};
     if (!GetTextExtentExPointW(target, units, count, 0, nullptr, ends.data(), &extent))
         return {};
-    if (!GetStringTypeW(CT_CTYPE3, units, count, types.data()))
+    // Combining marks begin at U+0300: text below it, most text, needs no look-up.
+    const bool marks =
+        std::any_of(text.begin(), text.end(), [](char16_t unit) { return unit >= 0x300; });
+    if (marks && !GetStringTypeW(CT_CTYPE3, units, count, types.data()))
         std::fill(types.begin(), types.end(), WORD{0});
     std::vector<bool> nonspacing(text.size());
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -61,8 +64,10 @@ std::vector<PrintCluster> Measure(HDC target, std::u16string_view text) {
     return Clusters(text, ends, nonspacing);
 }
 
-// Eight space widths of the target's current font.
-std::int32_t TabWidth(HDC target) {
+// Eight space widths of the target's current font; 0 for text without a tab, which needs none.
+std::int32_t TabWidth(HDC target, std::u16string_view text) {
+    if (text.find(u'\t') == std::u16string_view::npos)
+        return 0;
     SIZE space{};
     GetTextExtentPoint32W(target, L" ", 1, &space);
     return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{space.cx} * 8, INT32_MAX));
@@ -75,8 +80,12 @@ void DrawStep(HDC target, std::u16string_view text, const PrintStep& step, const
     const PrintBox& area = frame.Area;
     if (y + frame.LineHeight <= area.Top)
         return;
+    // Clipping costs a region in the platform; the canvas itself clips a line
+    // across its whole width.
+    const bool whole = area.Left == 0 && area.Right == frame.CanvasWidth && y >= area.Top &&
+                       y + frame.LineHeight <= area.Bottom;
     const RECT clip{area.Left, area.Top, area.Right, area.Bottom};
-    ExtTextOutW(target, step.X, static_cast<int>(y), ETO_CLIPPED, &clip,
+    ExtTextOutW(target, step.X, static_cast<int>(y), whole ? 0 : ETO_CLIPPED, &clip,
                 reinterpret_cast<const wchar_t*>(text.data()) + step.First,
                 static_cast<UINT>(step.Count), nullptr);
 }
@@ -144,7 +153,7 @@ std::optional<PrintFrame> CurrentFrame(HDC target, const PrintPlace& place) {
     const std::int64_t height = std::int64_t{metrics.tmHeight} + metrics.tmExternalLeading;
     if (!FitsInt32(height) || !HasRoomForLine(*area, static_cast<std::int32_t>(height)))
         return std::nullopt;
-    return PrintFrame{*area, static_cast<std::int32_t>(height)};
+    return PrintFrame{*area, static_cast<std::int32_t>(height), size.cx};
 }
 
 void ScrollPrintArea(HDC target, const PrintFrame& frame) {
@@ -164,7 +173,7 @@ void PrintUnits(HDC target, std::u16string_view text, PrintPlace& place) {
     const std::optional<PrintFrame> frame = CurrentFrame(target, place);
     if (!frame)
         return;
-    const std::int32_t tab = TabWidth(target);
+    const std::int32_t tab = TabWidth(target, text);
     while (!text.empty()) {
         const std::size_t end = PieceEnd(text);
         PrintPiece(target, text.substr(0, end), place, *frame, tab);
@@ -199,7 +208,7 @@ void CursorEcho::Draw(std::u32string_view text, bool caret) {
         const std::int32_t line = frame_->LineHeight;
         const PrintPlan plan =
             PlanPrint(Measure(target, units), GraphPoint{start_.X, 0},
-                      PrintBox{area.Left, 0, area.Right, INT32_MAX}, line, TabWidth(target));
+                      PrintBox{area.Left, 0, area.Right, INT32_MAX}, line, TabWidth(target, units));
         const std::int64_t lines = plan.Cursor.Y / line + 1;
         const std::int64_t room = (std::int64_t{area.Bottom} - line - start_.Y) / line + 1;
         while (scrolled_ < lines - room) {

@@ -42,6 +42,7 @@ const char16_t (&AnsiTable())[256];
 struct PrintFrame {
     PrintBox Area;
     std::int32_t LineHeight;
+    std::int32_t CanvasWidth;
 };
 std::optional<PrintFrame> CurrentFrame(HDC target, const PrintPlace& place);
 // Scrolls the area up one line and fills the freed band with the background
