@@ -11,6 +11,13 @@
 // - The window thread is the library's own. It paints, rebuilds the back buffer
 //   on a resize and records keys and the mouse; drawing and its buffer work
 //   never overlap.
+// - A program has exactly these two threads unless it calls
+//   CaptureConsole(true), which starts a third of the library's own: it
+//   draws what stdout and stderr receive on the canvas, under the same
+//   buffer lock, and edits the line typed for stdin. It ends on its own
+//   signal (not on end of file, as a child process may hold the pipe) at
+//   CaptureConsole(false) or program end, within the bound below; after the
+//   window has gone it goes on reading and drops what arrives.
 // - Before main's first statement the window exists, hidden, with its buffer;
 //   if the window thread ends before it has made them, the program starts
 //   with no window. After main returns, the library sends the window
