@@ -108,17 +108,9 @@ bool WindowShowsInk(int top, int height) {
     return ink;
 }
 
-bool TypeLine(const char* text) {
+bool TypeLine(std::u16string_view text) {
     std::vector<INPUT> inputs;
-    for (const char* c = text; *c; ++c) {
-        for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
-            INPUT input{};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wScan = static_cast<WORD>(*c);
-            input.ki.dwFlags = KEYEVENTF_UNICODE | up;
-            inputs.push_back(input);
-        }
-    }
+    graphtest::AddText(inputs, text);
     inputs.push_back(graphtest::KeyInput(VK_RETURN, true));
     inputs.push_back(graphtest::KeyInput(VK_RETURN, false));
     return SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) ==
@@ -139,9 +131,9 @@ int Reading() {
     // Each line is typed only once its prompt is on screen.
     const graphtest::Outside typist([&] {
         promptsFirst = graphtest::Becomes([&] { return WindowShowsInk(0, line); }) &&
-                       TypeLine("42") &&
+                       TypeLine(u"42") &&
                        graphtest::Becomes([&] { return WindowShowsInk(2 * line, line); }) &&
-                       TypeLine("Ada Lovelace");
+                       TypeLine(u"Ada Lovelace");
     });
     int n = 0;
     printf("Number? ");
@@ -251,21 +243,22 @@ int main(int argc, char** argv) {
         Sleep(500);
         return 0;
     }
-    if (mode == "order")
-        return Order();
-    if (mode == "red")
-        return RedError();
-    if (mode == "mebibyte")
-        return Mebibyte();
-    if (mode == "reading")
-        return Reading();
-    if (mode == "cycles")
-        return Cycles();
-    if (mode == "end")
-        return EndCaptured();
-    if (mode == "console")
-        return ConsoleBack();
-    if (mode == "child")
-        return EndWithChild(argv[0]);
+    const struct {
+        const char* name;
+        int (*run)(const char* self);
+    } modes[] = {
+        {"order", [](const char*) { return Order(); }},
+        {"red", [](const char*) { return RedError(); }},
+        {"mebibyte", [](const char*) { return Mebibyte(); }},
+        {"reading", [](const char*) { return Reading(); }},
+        {"cycles", [](const char*) { return Cycles(); }},
+        {"end", [](const char*) { return EndCaptured(); }},
+        {"console", [](const char*) { return ConsoleBack(); }},
+        {"child", EndWithChild},
+    };
+    for (const auto& candidate : modes) {
+        if (mode == candidate.name)
+            return candidate.run(argv[0]);
+    }
     return 1;
 }

@@ -17,15 +17,7 @@ using graphtest::Becomes;
 class Typing {
   public:
     Typing& Text(std::u16string_view text) {
-        for (const char16_t unit : text) {
-            for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
-                INPUT input{};
-                input.type = INPUT_KEYBOARD;
-                input.ki.wScan = unit;
-                input.ki.dwFlags = KEYEVENTF_UNICODE | up;
-                inputs_.push_back(input);
-            }
-        }
+        graphtest::AddText(inputs_, text);
         return *this;
     }
     Typing& Key(WORD virtualKey, int times = 1) {
