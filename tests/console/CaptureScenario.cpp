@@ -53,13 +53,18 @@ int Order() {
     return shown == Printed("one 1 two 2 three\n4five\nsix\nerr 7\ncerr 8\nclog 9\nten\n") ? 0 : 12;
 }
 
+// 100 runs of printf, which Wine's runtime writes at the end of each call,
+// then 100 of fputs, which it keeps in stdout's buffer until a flush.
 int RedError() {
     if (!CaptureConsole(true))
         return 20;
-    for (int run = 0; run < 100; ++run) {
+    for (int run = 0; run < 200; ++run) {
         ClearGraph(White);
         SetFontColor(Red);
-        printf("Error\n");
+        if (run < 100)
+            printf("Error\n");
+        else
+            fputs("Error\n", stdout);
         SetFontColor(Black);
         std::vector<GraphColor> line(static_cast<std::size_t>(GraphWidth()) * 16);
         ReadPixels(0, 0, GraphWidth(), line);
@@ -69,7 +74,6 @@ int RedError() {
             black += (pixel & 0xFFFFFF) == Black ? 1 : 0;
         }
         if (red == 0 || black != 0) {
-            std::fprintf(stderr, "run %d: %zu red, %zu black\n", run, red, black);
             CaptureConsole(false);
             return 21;
         }

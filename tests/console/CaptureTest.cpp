@@ -30,7 +30,7 @@ struct ScenarioCase {
 // Program end gives GraphStop 5 s; the scenario's own start and checks come on top.
 const ScenarioCase scenarioCases[] = {
     {"PrintfCoutPutsPutcharFwriteAndStderrAreDrawnInOrder", "order", 30000},
-    {"SetFontColorRedThenPrintfDrawsErrorRedIn100Of100", "red", 60000},
+    {"SetFontColorRedThenPrintfDrawsErrorRedIn100Of100AndBufferedFputsToo", "red", 60000},
     {"AMebibyteThroughPrintfFinishesWithItsLastLineOnScreen", "mebibyte", 110000},
     {"ScanfAndCinReadTypedLinesWithThePromptOnScreenFirst", "reading", 30000},
     {"AThousandCaptureCyclesKeepThreadsAndHandlesFlat", "cycles", 110000},
