@@ -133,6 +133,39 @@ class ConsoleLine {
     std::size_t shown_ = 0;
 };
 
+// Moves descriptor onto the pipe end handle (which it takes over) and keeps
+// the duplicate that the runtime made from going to child processes.
+bool MoveOnto(int descriptor, HANDLE end, int flags) {
+    const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(end), flags | _O_BINARY);
+    if (opened < 0) {
+        CloseHandle(end);
+        return false;
+    }
+    const bool moved = _dup2(opened, descriptor) == 0;
+    _close(opened);
+    if (moved)
+        SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)),
+                             HANDLE_FLAG_INHERIT, 0);
+    return moved;
+}
+
+// While the window is hidden or gone, a read of stdin gives end of file: the
+// input pipe's write end is closed. A window shown again gets a new pipe.
+void FollowWindow() {
+    const bool shown = WindowShown();
+    if (CaptureState.InputWrite && !shown) {
+        CloseHandle(CaptureState.InputWrite);
+        CaptureState.InputWrite = nullptr;
+    } else if (!CaptureState.InputWrite && shown) {
+        HANDLE read = nullptr;
+        HANDLE write = nullptr;
+        if (CreatePipe(&read, &write, nullptr, PipeBytes) && MoveOnto(0, read, _O_RDONLY))
+            CaptureState.InputWrite = write;
+        else if (write)
+            CloseHandle(write);
+    }
+}
+
 DWORD WINAPI CaptureThread(LPVOID) {
     static char bytes[PipeBytes];
     OutputDrawer output;
@@ -169,10 +202,7 @@ DWORD WINAPI CaptureThread(LPVOID) {
         }
         while (const std::optional<Stamped<char32_t>> typed = TakeCharacter())
             line.Type(typed->Item);
-        if (CaptureState.InputWrite && !GraphOpen()) {
-            CloseHandle(CaptureState.InputWrite);
-            CaptureState.InputWrite = nullptr;
-        }
+        FollowWindow();
         WaitForSingleObject(CaptureState.Stop, 1);
     }
     return 0;
@@ -193,22 +223,6 @@ void Settle() {
 
 bool OwnsTyping() {
     return true;
-}
-
-// Moves descriptor onto the pipe end handle (which it takes over) and keeps
-// the duplicate that the runtime made from going to child processes.
-bool MoveOnto(int descriptor, HANDLE end, int flags) {
-    const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(end), flags | _O_BINARY);
-    if (opened < 0) {
-        CloseHandle(end);
-        return false;
-    }
-    const bool moved = _dup2(opened, descriptor) == 0;
-    _close(opened);
-    if (moved)
-        SetHandleInformation(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)),
-                             HANDLE_FLAG_INHERIT, 0);
-    return moved;
 }
 
 void GiveBack() {

@@ -439,7 +439,8 @@ std::u8string ReadLine(std::int32_t maxLength);
 //   (Backspace, Esc, Ctrl+V, at most 4096 characters); Enter hands it to
 //   stdin with its \n, as UTF-8. ReadChar and CharTyped then see none, and
 //   both ReadLines return an empty line at once; ReadKey, KeyPressed and
-//   KeyHeld see every press. Once the window is gone, a read gives end of file.
+//   KeyHeld see every press. While the window is hidden or gone, a read gives
+//   end of file.
 // - false, and program end, give back descriptors 0, 1 and 2, the standard
 //   handles and stderr's buffering, after drawing what is still buffered.
 //   The pipe ends are binary and not inherited by child processes.

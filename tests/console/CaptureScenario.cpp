@@ -193,6 +193,19 @@ int Cycles() {
     return NextHandleValue() <= handle + 64 ? 0 : 55;
 }
 
+// With the window hidden, reads give end of file at once instead of waiting for typing.
+int ReadHidden() {
+    if (!CaptureConsole(true))
+        return 80;
+    Sleep(50);
+    int n = 0;
+    const int scanned = scanf("%d", &n);
+    std::string word;
+    const bool read = static_cast<bool>(std::cin >> word);
+    CaptureConsole(false);
+    return scanned == EOF && !read ? 0 : 81;
+}
+
 int EndCaptured() {
     CaptureConsole(true);
     printf("still captured at the end\n");
@@ -257,6 +270,7 @@ int main(int argc, char** argv) {
         {"reading", [](const char*) { return Reading(); }},
         {"cycles", [](const char*) { return Cycles(); }},
         {"end", [](const char*) { return EndCaptured(); }},
+        {"hidden", [](const char*) { return ReadHidden(); }},
         {"console", [](const char*) { return ConsoleBack(); }},
         {"child", EndWithChild},
     };

@@ -34,6 +34,7 @@ const ScenarioCase scenarioCases[] = {
     {"AMebibyteThroughPrintfFinishesWithItsLastLineOnScreen", "mebibyte", 110000},
     {"ScanfAndCinReadTypedLinesWithThePromptOnScreenFirst", "reading", 30000},
     {"AThousandCaptureCyclesKeepThreadsAndHandlesFlat", "cycles", 110000},
+    {"ReadsWhileTheWindowIsHiddenGiveEndOfFile", "hidden", 15000},
     {"AProgramEndingWhileCapturedExitsZero", "end", 8000},
     {"AProgramEndingWhileAChildHoldsThePipeExitsZero", "child", 8000},
 };
