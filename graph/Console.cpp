@@ -8,6 +8,7 @@
 #include "Console.h"
 
 #include "ConsoleHook.h"
+#include "Failure.h"
 #include "LineInput.h"
 #include "Pixels.h"
 #include "Text.h"
@@ -325,6 +326,7 @@ void SetPrintArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32
 }
 
 std::u8string ReadLine(std::int32_t maxLength) {
+    const FailureScope scope("ReadLine");
     SettleConsole();
     UseConsole();
     if (ConsoleOwnsTyping())

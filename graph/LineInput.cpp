@@ -8,6 +8,7 @@
 #include "LineInput.h"
 
 #include "ConsoleHook.h"
+#include "Failure.h"
 #include "Keyboard.h"
 #include "Pixels.h"
 #include "UprightFont.h"
@@ -187,8 +188,10 @@ std::u8string EditTypedLine(std::int32_t maxLength, LineEchoTarget& echo) {
     echo.Draw(editor.Text(), true);
     for (;;) {
         const std::optional<Stamped<char32_t>> typed = NextCharacter();
-        if (!typed)
+        if (!typed) {
+            Fail("the window is hidden or gone, so the line ended without Enter");
             break;
+        }
         LineEditor::Step step = editor.Type(typed->Item);
         if (step == LineEditor::Step::Paste)
             step = editor.Paste(ClipboardText()) ? LineEditor::Step::Changed
@@ -210,6 +213,7 @@ std::u8string EditTypedLine(std::int32_t maxLength, LineEchoTarget& echo) {
 using namespace graph::detail;
 
 std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
+    const FailureScope scope("ReadLine");
     SettleConsole();
     if (ConsoleOwnsTyping())
         return {};
