@@ -104,6 +104,7 @@ void GraphStop() {
     // exit for long: the message may wait for a platform call that never returns.
     const ULONGLONG start = GetTickCount64();
     StopConsole();
+    StopSoundWork(SoundStop::Everything);
     if (const HWND window = CurrentWindow()) {
         DWORD_PTR result = 0;
         SendMessageTimeoutA(window, WM_DESTROY, 0, 0, SMTO_ABORTIFHUNG, StopWaitMs, &result);
@@ -176,6 +177,7 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_DESTROY:
         // The system may give the handle to another window once this one is gone.
         SetCurrentWindow(nullptr);
+        StopSoundWork(SoundStop::Voices);
         ReleaseBuffer();
         PostQuitMessage(0);
         return 0;
@@ -197,9 +199,6 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_PAINT:
         PaintBuffer(window);
-        return 0;
-    case GraphPaintNowMessage:
-        PaintNow(window);
         return 0;
     case WM_CLOSE:
         DestroyWindow(window);
