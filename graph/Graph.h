@@ -21,9 +21,9 @@
 //   static destructors see no window.
 // - A program without sound or a captured console has exactly these two
 //   threads. The first StartSound makes a third, the mixer thread, which
-//   feeds the audio device;
-//   after main returns, the library stops every sound, closes the device and
-//   ends that thread, within the same 5 s. Sounds need no shown window.
+//   feeds the audio device; after main returns, the library stops every
+//   sound, closes the device and ends that thread, within the same 5 s.
+//   Sounds need no shown window.
 // - CaptureConsole(true) makes one more thread of the library's own, which
 //   draws what stdout and stderr receive on the canvas, under the same buffer
 //   lock, and edits the line typed for stdin; a program that never captures
