@@ -9,8 +9,14 @@
 #include "ConsoleHook.h"
 #include "GraphState.h"
 
+#include <algorithm>
+
 namespace graph::detail {
 namespace {
+
+// The larger canvas side's limit: a stroke this wide covers any canvas, and
+// the platform's wide-pen code takes ever longer beyond it, for ever with a dash.
+constexpr std::int32_t MaxPenWidth = 16384;
 
 // What every pen operation needs to know of the current pen.
 struct PenRecord {
@@ -90,7 +96,7 @@ void SetPenWidth(std::int32_t width) {
         if (width <= 1)
             return CosmeticPen(style, 1, pen.Color);
         return ExtendedPen(PS_GEOMETRIC | style | PS_ENDCAP_ROUND | PS_JOIN_ROUND,
-                           static_cast<DWORD>(width), pen.Color);
+                           static_cast<DWORD>(std::min(width, MaxPenWidth)), pen.Color);
     });
 }
 

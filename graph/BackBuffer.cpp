@@ -139,6 +139,8 @@ bool RebuildBuffer(HWND window, std::int32_t width, std::int32_t height) {
     }
     GraphState.BufferDC = fresh;
     Canvas = TCanvas{width, height, TBorder{}};
+    // A read section made for the old size may be far larger than the new one needs.
+    ReleasePixelStaging();
     return true;
 }
 

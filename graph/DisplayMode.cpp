@@ -7,7 +7,6 @@
 
 #include "Failure.h"
 #include "View.h"
-#include "Window.h"
 
 namespace graph::detail {
 
@@ -77,12 +76,16 @@ bool CoverScreen() {
     GraphState.ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     GraphState.ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     const RECT screen{0, 0, GraphState.ScreenWidth, GraphState.ScreenHeight};
-    return PlaceAtZoomOne(screen, GraphState.ScreenWidth, GraphState.ScreenHeight) ||
-           Fail(CurrentWindow() ? "the window cannot be placed over the screen" : NoWindow);
+    return PlaceAtZoomOne(screen, GraphState.ScreenWidth, GraphState.ScreenHeight,
+                          "the window cannot be placed over the screen");
 }
 
 bool SetFullScreen(bool enable) {
     const FailureScope scope("SetFullScreen");
+    const HWND window = CurrentWindow();
+    // Minimized, the window is not changed, nor the display for it.
+    if (window && IsIconic(window))
+        return Fail("the window is minimized");
     if (!enable)
         return RestoreDisplayMode();
     const std::int32_t height = GraphHeight();
@@ -93,14 +96,17 @@ bool SetFullScreen(bool enable) {
     // A refused mode leaves the window, and any scaled view, as they were.
     if (!SetDisplayMode(width, height, 0))
         return false;
-    return CoverScreen();
+    if (CoverScreen())
+        return true;
+    RestoreDisplayMode();
+    return false;
 }
 
 bool CloseGraph() {
     const FailureScope scope("CloseGraph");
     StopSoundWork(SoundStop::Device);
-    SetScaledFullScreen(false);
-    SetFullScreen(false);
+    EndScaledFullScreen();
+    RestoreDisplayMode();
     if (const HWND window = CurrentWindow())
         ShowWindow(window, SW_HIDE);
     // It always succeeds: what it leaves alone (no window, no mode to restore) is no failure.

@@ -128,21 +128,29 @@ void ShowMouseCursor(bool show);
 
 // ---------------------------------------------------------------------------
 // View. Sizes that the view sets never rebuild the buffer; while the view is
-// scaled, a resize from elsewhere only refits the factor and the centring.
+// scaled, a resize from elsewhere only refits the factor and the centring. A
+// resize from elsewhere comes wholly before or after a view change, never in
+// the middle of one. A change that fails changes nothing: the window, the view
+// and the DPI rule stay as they were. While the window is minimized, SetZoom,
+// SetScaledFullScreen, SetGraphSize, CoverScreen and SetFullScreen return
+// false and change nothing.
 // ---------------------------------------------------------------------------
 
 // Client area = canvas x factor (1..8), centred in the monitor's work area;
 // false, nothing changed, if it does not fit, in the scaled full screen or with
-// no window. SetZoom(1) always succeeds with a window. Ends the DPI rule.
+// no window. SetZoom(1) always succeeds with a window not minimized. Ends the
+// DPI rule.
 bool SetZoom(std::int32_t factor);
 // true: cover the monitor, no mode change, canvas at the largest whole factor
 // (at least 1; a larger canvas shows its top-left part); false: back to the
-// exact window and zoom before. The state in force: true. No window: false.
+// exact window and zoom before. The state in force: true (minimized: false).
+// No window: false.
 bool SetScaledFullScreen(bool enable);
 // The zoom factor in force; 0 with no window.
 std::int32_t GraphZoom();
 // A width x height canvas (1..16384 each) in a window of that client size at
-// zoom 1, centred in the work area; rebuilt as a resize is. False if not made.
+// zoom 1, centred in the work area; rebuilt as a resize is. False if not made,
+// with nothing changed. Ends the DPI rule.
 bool SetGraphSize(std::int32_t width, std::int32_t height);
 
 // ---------------------------------------------------------------------------
@@ -151,8 +159,11 @@ bool SetGraphSize(std::int32_t width, std::int32_t height);
 // releases and system keys (Alt, F10, Alt+key) are not. What the keys type
 // queues up apart, as Unicode characters for ReadChar, at most CharQueueSize:
 // AltGr, dead-key and input-method characters too, Backspace 8, Tab 9, Enter
-// 13 and Esc 27 as themselves, never U+0000. A character that an input method
-// or another program sends alone is no press. When WaitForKey returns it drops
+// 13 and Esc 27 as themselves, never U+0000. A high surrogate is held until the
+// next unit arrives: a low one completes the pair, anything else makes it
+// U+FFFD; so a pair's last unit not yet sent holds its first. A character that
+// an input method or another program sends alone is no press, and a wait or a
+// line that ended before it came never drops it. When WaitForKey returns it drops
 // the presses and characters of the keys that reached the window until then,
 // also the character of the key that ended it, which can arrive later; a press
 // after that is kept. Every key message, a release too, ends the next
@@ -287,9 +298,11 @@ std::int32_t MouseWheel();
 bool SetDisplayMode(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel);
 // Gives the display back its stored mode.
 bool RestoreDisplayMode();
-// Zoom 1, then the window at 0,0 with the screen's current size (canvas rebuilt).
+// Zoom 1, then the window at 0,0 with the screen's current size (canvas rebuilt);
+// false, with nothing changed, if not made. Ends the DPI rule.
 bool CoverScreen();
-// true: switch the display to the canvas size, then zoom 1 and cover; false: restore.
+// true: switch the display to the canvas size, then zoom 1 and cover (the mode
+// given back if the cover fails); false: restore.
 bool SetFullScreen(bool enable);
 // Leaves the scaled full screen, restores the display, hides the window and stops
 // every sound (closing the audio device); always true.
@@ -304,7 +317,8 @@ bool CloseGraph();
 void SetPenStyle(std::int32_t style);
 // Pen colour; style and width kept.
 void SetPenColor(GraphColor color);
-// Pen width in pixels (below 1 becomes 1), round-ended when wider; colour and style kept.
+// Pen width in pixels (below 1 becomes 1, above 16384 becomes 16384), round-ended
+// when wider than 1; colour and style kept.
 void SetPenWidth(std::int32_t width);
 // Fills on, opaque background.
 void SetSolidBrush();

@@ -115,6 +115,7 @@ void ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
         WriteConsoleInputA(input, &record, 1, &written);
     }
     const std::uint64_t serial = RecordKey(key);
+    KeyboardState.PressTyping = message == WM_KEYDOWN;
     if (message == WM_KEYDOWN)
         QueuePresses(key, serial);
     SetEvent(GraphState.KeyEvent);
@@ -122,15 +123,30 @@ void ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void TrackSystemKey(UINT message, WPARAM wParam) {
     const WORD code = LOWORD(wParam);
+    KeyboardState.PressTyping = false;
     ExclusiveLock guard(KeyboardState.Lock);
     ++KeyboardState.Serial;
     if (code != NoKey)
         KeyboardState.Held.Set(code, message == WM_SYSKEYDOWN);
 }
 
-void TypeUnit(WPARAM unit) {
+namespace {
+
+// The serial a typed unit carries: that of the press it follows, or, sent
+// alone by an input method or another program, one of its own, so that a
+// wait or a line ended before it never drops it.
+std::uint64_t UnitSerial() {
     // Written only on this thread, so read here without the lock.
-    const std::uint64_t serial = KeyboardState.Serial;
+    if (KeyboardState.PressTyping)
+        return KeyboardState.Serial;
+    ExclusiveLock guard(KeyboardState.Lock);
+    return ++KeyboardState.Serial;
+}
+
+} // namespace
+
+void TypeUnit(WPARAM unit) {
+    const std::uint64_t serial = UnitSerial();
     KeyboardState.Joiner.Feed(static_cast<char16_t>(unit), [serial](char32_t character) {
         // Ctrl+@ types U+0000, which would read as "nothing typed".
         if (character != 0)

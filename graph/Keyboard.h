@@ -24,13 +24,17 @@ struct TKeyboardState {
     KEY_EVENT_RECORD LastKey{};
     // The serial number of the newest key message, system keys included; 0
     // before the first. Presses and the characters their translation makes
-    // carry it, so a wait can drop what the key that ended it brought.
+    // carry it, so a wait can drop what the key that ended it brought. A
+    // character that arrives with no key message takes a serial of its own.
     std::uint64_t Serial = 0;
     HeldTable<KeyCodeCount> Held;
     InputQueue<Stamped<GraphKey>, KeyQueueCapacity> Presses;
     InputQueue<Stamped<char32_t>, CharQueueCapacity> Chars;
     // Window thread only: a high surrogate waiting for its partner.
     Utf16Joiner Joiner;
+    // Window thread only: the newest key message was a press, whose
+    // characters, if it types any, are the next to arrive.
+    bool PressTyping = false;
 };
 extern TKeyboardState KeyboardState;
 // The events the queues' readers sleep on; GraphStart makes them before the

@@ -9,9 +9,12 @@
 // Reads go through a DIB section of the library's own, copied into with
 // BitBlt: GetDIBits must not be given a bitmap that is selected into a device
 // context, as the buffer's always is, and the copy takes only the block's
-// rectangle, not whole rows of the buffer. The staging buffer and the read
-// section are only touched under the buffer lock and go with the buffer when
-// the window ends.
+// rectangle, not whole rows of the buffer. Blocks move in bands of whole rows
+// of at most BandPixels, so that the staging buffer and the read section stay
+// small whatever the canvas's size; only a read that must be seen whole, the
+// blend under a picture, makes a section of its own size, which the next
+// banded read gives back. Both are only touched under the buffer lock and go
+// with the buffer when it is rebuilt or released.
 #include "Pixels.h"
 
 #include "BackBuffer.h"
@@ -47,6 +50,18 @@ std::uint32_t* Staging(std::size_t count) {
     return PixelState.Staging;
 }
 
+// Deletes the read section, giving the read DC its own bitmap back first.
+void FreeReadSection() {
+    if (PixelState.ReadSection) {
+        SelectObject(PixelState.ReadDC, PixelState.StockBitmap);
+        DeleteObject(PixelState.ReadSection);
+    }
+    PixelState.ReadSection = nullptr;
+    PixelState.ReadBits = nullptr;
+    PixelState.ReadWidth = 0;
+    PixelState.ReadHeight = 0;
+}
+
 #if defined(__i386__) || defined(__x86_64__)
 __attribute__((target("ssse3"))) void SwapRedBlueSsse3(const std::uint32_t* from, std::uint32_t* to,
                                                        std::size_t count) {
@@ -75,32 +90,59 @@ __attribute__((target("sse2"))) void SwapRedBlueSse2(const std::uint32_t* from, 
 }
 #endif
 
-// A DIB section at least width x height under the buffer lock, selected into
-// the read DC; null if it cannot be made. It only grows, up to the buffer's size.
+// Whether the read section can take a width x height read and is no larger
+// than the bands need or than that read itself.
+bool SectionFits(std::int32_t width, std::int32_t height) {
+    const std::size_t area = static_cast<std::size_t>(PixelState.ReadWidth) *
+                             static_cast<std::size_t>(PixelState.ReadHeight);
+    return PixelState.ReadBits && width <= PixelState.ReadWidth &&
+           height <= PixelState.ReadHeight &&
+           (area <= BandPixels ||
+            (width == PixelState.ReadWidth && height == PixelState.ReadHeight));
+}
+
+// A DIB section of at least width x height under the buffer lock, selected
+// into the read DC, in place of one that is too small or larger than
+// needed; null if it cannot be made.
 std::uint32_t* ReadSection(HDC buffer, std::int32_t width, std::int32_t height) {
-    if (PixelState.ReadBits && width <= PixelState.ReadWidth && height <= PixelState.ReadHeight)
+    if (SectionFits(width, height))
         return PixelState.ReadBits;
     if (!PixelState.ReadDC)
         PixelState.ReadDC = CreateCompatibleDC(buffer);
     if (!PixelState.ReadDC)
         return nullptr;
-    const std::int32_t sectionWidth = std::max(width, PixelState.ReadWidth);
-    const std::int32_t sectionHeight = std::max(height, PixelState.ReadHeight);
-    const BITMAPINFO info = DibInfo(sectionWidth, -sectionHeight);
+    const BITMAPINFO info = DibInfo(width, -height);
     void* bits = nullptr;
+    // The old section goes first: the two together may not fit in memory.
+    FreeReadSection();
     const HBITMAP section =
         CreateDIBSection(PixelState.ReadDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!section)
         return nullptr;
-    const HGDIOBJ previous = SelectObject(PixelState.ReadDC, section);
-    // The first time that is the DC's own stock bitmap, which stays.
-    if (PixelState.ReadSection)
-        DeleteObject(previous);
+    PixelState.StockBitmap = SelectObject(PixelState.ReadDC, section);
     PixelState.ReadSection = section;
     PixelState.ReadBits = static_cast<std::uint32_t*>(bits);
-    PixelState.ReadWidth = sectionWidth;
-    PixelState.ReadHeight = sectionHeight;
+    PixelState.ReadWidth = width;
+    PixelState.ReadHeight = height;
     return PixelState.ReadBits;
+}
+
+// Copies the clip's rectangle of the buffer into the read section, one
+// section of its size; null if the platform refused.
+const std::uint32_t* CopyToSection(HDC buffer, const BlockClip& clip) {
+    std::uint32_t* section = ReadSection(buffer, clip.Width, clip.Height);
+    if (!section || !BitBlt(PixelState.ReadDC, 0, 0, clip.Width, clip.Height, buffer, clip.Left,
+                            clip.Top, SRCCOPY))
+        return nullptr;
+    // The section's memory is read directly: nothing of the copy may still be queued.
+    GdiFlush();
+    return section;
+}
+
+// The band of rows [first, first + rows) of the clip, as a clip of its own.
+BlockClip Band(const BlockClip& clip, std::int32_t first, std::int32_t rows) {
+    return BlockClip{clip.Left, clip.Top + first, clip.Width, std::min(rows, clip.Height - first),
+                     0};
 }
 
 // Fills the pixels of a block that the clip leaves out (all of them without a clip).
@@ -124,6 +166,11 @@ void FillOutside(GraphColor* pixels, std::size_t width, std::size_t rows,
 }
 
 } // namespace
+
+std::int32_t BandRows(std::int32_t width, std::int32_t height) {
+    const std::size_t rows = std::max<std::size_t>(BandPixels / static_cast<std::size_t>(width), 1);
+    return static_cast<std::int32_t>(std::min<std::size_t>(rows, static_cast<std::size_t>(height)));
+}
 
 std::optional<BlockClip> ClipBlock(std::int32_t x, std::int32_t y, std::int32_t width,
                                    std::size_t count, std::int32_t bufferWidth,
@@ -179,15 +226,10 @@ void ReleasePixelStaging() {
     std::free(PixelState.Staging);
     PixelState.Staging = nullptr;
     PixelState.Capacity = 0;
+    FreeReadSection();
     if (PixelState.ReadDC)
         DeleteDC(PixelState.ReadDC);
-    if (PixelState.ReadSection)
-        DeleteObject(PixelState.ReadSection);
     PixelState.ReadDC = nullptr;
-    PixelState.ReadSection = nullptr;
-    PixelState.ReadBits = nullptr;
-    PixelState.ReadWidth = 0;
-    PixelState.ReadHeight = 0;
 }
 
 SIZE BufferSize(HDC) {
@@ -195,30 +237,29 @@ SIZE BufferSize(HDC) {
 }
 
 const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride) {
-    std::uint32_t* section = ReadSection(buffer, clip.Width, clip.Height);
-    if (!section || !BitBlt(PixelState.ReadDC, 0, 0, clip.Width, clip.Height, buffer, clip.Left,
-                            clip.Top, SRCCOPY))
-        return nullptr;
-    // The section's memory is read directly: nothing of the copy may still be queued.
-    GdiFlush();
+    const std::uint32_t* section = CopyToSection(buffer, clip);
     stride = static_cast<std::size_t>(PixelState.ReadWidth);
     return section;
 }
 
 bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride) {
-    std::size_t sectionWidth = 0;
-    const std::uint32_t* section = ReadBufferDib(buffer, clip, sectionWidth);
-    if (!section)
-        return false;
+    const std::int32_t bandRows = BandRows(clip.Width, clip.Height);
     const auto width = static_cast<std::size_t>(clip.Width);
-    const auto height = static_cast<std::size_t>(clip.Height);
-    GraphColor* target = pixels + clip.First;
-    if (width == stride && width == sectionWidth) {
-        SwapRedBlue(section, target, width * height);
-        return true;
+    for (std::int32_t first = 0; first < clip.Height; first += bandRows) {
+        const BlockClip band = Band(clip, first, bandRows);
+        const std::uint32_t* section = CopyToSection(buffer, band);
+        if (!section)
+            return false;
+        const auto sectionWidth = static_cast<std::size_t>(PixelState.ReadWidth);
+        GraphColor* target = pixels + clip.First + static_cast<std::size_t>(first) * stride;
+        const auto rows = static_cast<std::size_t>(band.Height);
+        if (width == stride && width == sectionWidth) {
+            SwapRedBlue(section, target, width * rows);
+            continue;
+        }
+        for (std::size_t row = 0; row < rows; ++row)
+            SwapRedBlue(section + row * sectionWidth, target + row * stride, width);
     }
-    for (std::size_t row = 0; row < height; ++row)
-        SwapRedBlue(section + row * sectionWidth, target + row * stride, width);
     return true;
 }
 
@@ -284,19 +325,23 @@ namespace graph::detail {
 
 void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
                       std::size_t stride) {
+    const std::int32_t bandRows = BandRows(clip.Width, clip.Height);
     const auto inside = static_cast<std::size_t>(clip.Width);
-    const auto rows = static_cast<std::size_t>(clip.Height);
-    std::uint32_t* staging = Staging(inside * rows);
+    std::uint32_t* staging = Staging(inside * static_cast<std::size_t>(bandRows));
     if (!staging)
         return;
-    const GraphColor* source = pixels + clip.First;
-    if (stride == inside) {
-        SwapRedBlue(source, staging, inside * rows);
-    } else {
-        for (std::size_t row = 0; row < rows; ++row)
-            SwapRedBlue(source + row * stride, staging + row * inside, inside);
+    for (std::int32_t first = 0; first < clip.Height; first += bandRows) {
+        const BlockClip band = Band(clip, first, bandRows);
+        const GraphColor* source = pixels + clip.First + static_cast<std::size_t>(first) * stride;
+        const auto rows = static_cast<std::size_t>(band.Height);
+        if (stride == inside) {
+            SwapRedBlue(source, staging, inside * rows);
+        } else {
+            for (std::size_t row = 0; row < rows; ++row)
+                SwapRedBlue(source + row * stride, staging + row * inside, inside);
+        }
+        WriteBufferDib(buffer, band, staging);
     }
-    WriteBufferDib(buffer, clip, staging);
 }
 
 void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib) {

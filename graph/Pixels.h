@@ -45,16 +45,23 @@ struct TPixelState {
     std::uint32_t* Staging;
     std::size_t Capacity; // in pixels
     SwapFunction Swap;    // chosen on first use
-    // A top-down 32-bit DIB section selected into ReadDC, as large as the
-    // largest read so far; its rows are ReadWidth pixels apart.
+    // A top-down 32-bit DIB section selected into ReadDC, as large as one band
+    // or the last read that had to be whole; its rows are ReadWidth pixels apart.
     HDC ReadDC;
     HBITMAP ReadSection;
+    HGDIOBJ StockBitmap; // what ReadDC held before the section
     std::uint32_t* ReadBits;
     std::int32_t ReadWidth;
     std::int32_t ReadHeight;
 };
 extern TPixelState PixelState;
-// Frees the staging memory and the read section (back buffer source, with the buffer).
+// Pixels in one band of a block: blocks move in bands of whole rows this
+// large, one row at the least.
+inline constexpr std::size_t BandPixels = std::size_t{1} << 20;
+// The rows of one band of a block width pixels wide and height tall.
+std::int32_t BandRows(std::int32_t width, std::int32_t height);
+// Frees the staging memory and the read section (back buffer source, with the
+// buffer and when it is rebuilt).
 void ReleasePixelStaging();
 
 // The canvas's size in pixels, which its bitmap has; under the buffer lock.
@@ -63,7 +70,8 @@ SIZE BufferSize(HDC buffer);
 // (stride pixels a row), from pixel clip.First on; false if the platform refused.
 bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride);
 // The clip's rectangle as the buffer holds it, in the DIB's order, top-down,
-// stride pixels a row; valid until the next read. Null if the platform refused.
+// stride pixels a row, all at once; valid until the next read. Null if the
+// platform refused or the memory cannot be had.
 const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride);
 // Writes the block's pixels from clip.First on into the clip's rectangle, as DrawPixels does.
 void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,

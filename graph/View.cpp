@@ -5,8 +5,13 @@
 // itself causes, or any size message while the view is scaled, only refits the
 // factor and the offset. The factor and offset are the window thread's, so
 // that a click is mapped with the view in force when its message arrives.
-// The operations run on the program's thread; placing the window sends it
-// size messages, so BufferLock is never held there.
+// The operations hand every change to the window thread, which makes it
+// between two size messages: a resize from elsewhere, which reaches the
+// window as a message too, comes wholly before or after it, so that the view,
+// the client area and the canvas agree after each. A change is all or
+// nothing: one that fails puts back the window, the view and the DPI rule.
+// While the window is minimized no change is made: its rectangle then is not
+// the one it is restored to, and a rebuild at its size would lose the canvas.
 #include "View.h"
 
 #include "BackBuffer.h"
@@ -82,7 +87,7 @@ void Fit(HWND window, std::int32_t clientWidth, std::int32_t clientHeight) {
 }
 
 // Places the window for a view of the canvas as it is; the size messages on
-// the way are the view's own and never rebuild.
+// the way are the view's own and never rebuild. Window thread.
 bool PlaceScaled(HWND window, const RECT& area, std::int64_t width, std::int64_t height,
                  bool scaled) {
     ViewState.Scaled.store(scaled);
@@ -91,8 +96,210 @@ bool PlaceScaled(HWND window, const RECT& area, std::int64_t width, std::int64_t
         FitsInt32(width) && FitsInt32(height) &&
         PlaceWindow(area, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
     ViewState.Placing.store(false);
-    SendMessageW(window, GraphViewMessage, 0, 0);
+    ViewRefit(window, false);
     return placed;
+}
+
+// The offset of screen coordinates from the workspace coordinates that a
+// window's placement is given in: the work area's corner on its monitor.
+POINT WorkspaceOffset(HWND window) {
+    const RECT work = WindowMonitorArea(window, true);
+    const RECT monitor = WindowMonitorArea(window, false);
+    return POINT{work.left - monitor.left, work.top - monitor.top};
+}
+
+// The window's rectangle when it is neither minimized nor maximized, in
+// screen coordinates; what a minimized window is restored to.
+std::optional<RECT> NormalRect(HWND window) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (!GetWindowPlacement(window, &placement))
+        return std::nullopt;
+    const POINT offset = WorkspaceOffset(window);
+    RECT normal = placement.rcNormalPosition;
+    OffsetRect(&normal, offset.x, offset.y);
+    return normal;
+}
+
+// Gives the window that normal rectangle: at once, or, while it is
+// minimized, for its restore. The size messages are the view's own.
+bool PlaceNormal(HWND window, const RECT& normal) {
+    ViewState.Placing.store(true);
+    bool placed = false;
+    if (IsIconic(window)) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof(placement);
+        if (GetWindowPlacement(window, &placement)) {
+            const POINT offset = WorkspaceOffset(window);
+            placement.rcNormalPosition = normal;
+            OffsetRect(&placement.rcNormalPosition, -offset.x, -offset.y);
+            placed = SetWindowPlacement(window, &placement) != 0;
+        }
+    } else {
+        placed = SetWindowPos(window, HWND_TOP, normal.left, normal.top, Width(normal),
+                              Height(normal), SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+    }
+    ViewState.Placing.store(false);
+    return placed;
+}
+
+// Everything a view change may alter, kept to be put back if it fails.
+struct SavedView {
+    RECT Normal;
+    bool Scaled;
+    bool DpiRule;
+    bool FullScreen;
+    RECT Restore;
+    bool RestoreScaled;
+};
+
+std::optional<SavedView> SaveView(HWND window) {
+    const std::optional<RECT> normal = NormalRect(window);
+    if (!normal)
+        return std::nullopt;
+    return SavedView{*normal,
+                     ViewState.Scaled.load(),
+                     ViewState.DpiRule.load(),
+                     ViewState.FullScreen.load(),
+                     ViewState.Restore,
+                     ViewState.RestoreScaled};
+}
+
+// Puts the view and the window back as saved; the canvas is kept as it is.
+void PutBack(HWND window, const SavedView& saved) {
+    ViewState.Scaled.store(saved.Scaled);
+    ViewState.DpiRule.store(saved.DpiRule);
+    ViewState.FullScreen.store(saved.FullScreen);
+    ViewState.Restore = saved.Restore;
+    ViewState.RestoreScaled = saved.RestoreScaled;
+    PlaceNormal(window, saved.Normal);
+    ViewRefit(window, false);
+}
+
+using Outcome = ViewChange::Outcome;
+
+Outcome ChangeZoom(HWND window, ViewChange& change) {
+    if (ViewState.FullScreen.load())
+        return Outcome::FullScreen;
+    const SIZE canvas = HeldCanvasSize();
+    if (canvas.cx <= 0 || canvas.cy <= 0)
+        return change.Factor == 1 ? Outcome::Made : Outcome::NoCanvas;
+    const RECT work = WindowMonitorArea(window, true);
+    change.NeededWidth = std::int64_t{canvas.cx} * change.Factor;
+    change.NeededHeight = std::int64_t{canvas.cy} * change.Factor;
+    if (change.Factor > 1 && !Fits(change.NeededWidth, change.NeededHeight, work))
+        return Outcome::DoesNotFit;
+    const std::optional<SavedView> saved = SaveView(window);
+    if (!saved)
+        return Outcome::PlaceUnknown;
+    ViewState.DpiRule.store(false);
+    if (PlaceScaled(window, work, change.NeededWidth, change.NeededHeight, change.Factor > 1))
+        return Outcome::Made;
+    PutBack(window, *saved);
+    return Outcome::NotPlaced;
+}
+
+Outcome LeaveFullScreen(HWND window) {
+    if (!ViewState.FullScreen.load())
+        return Outcome::Made;
+    const std::optional<SavedView> saved = SaveView(window);
+    if (!saved)
+        return Outcome::PlaceUnknown;
+    ViewState.FullScreen.store(false);
+    ViewState.Scaled.store(ViewState.RestoreScaled);
+    const bool placed = PlaceNormal(window, ViewState.Restore);
+    ViewRefit(window, false);
+    if (placed)
+        return Outcome::Made;
+    PutBack(window, *saved);
+    return Outcome::NotPlaced;
+}
+
+Outcome EnterFullScreen(HWND window) {
+    if (ViewState.FullScreen.load())
+        return Outcome::Made;
+    const std::optional<SavedView> saved = SaveView(window);
+    if (!saved)
+        return Outcome::PlaceUnknown;
+    const RECT monitor = WindowMonitorArea(window, false);
+    ViewState.Restore = saved->Normal;
+    ViewState.RestoreScaled = saved->Scaled;
+    ViewState.FullScreen.store(true);
+    if (PlaceScaled(window, monitor, Width(monitor), Height(monitor), true))
+        return Outcome::Made;
+    PutBack(window, *saved);
+    return Outcome::NotPlaced;
+}
+
+Outcome ChangeToZoomOne(HWND window, const ViewChange& change) {
+    const std::optional<SavedView> saved = SaveView(window);
+    if (!saved)
+        return Outcome::PlaceUnknown;
+    ViewState.FullScreen.store(false);
+    ViewState.DpiRule.store(false);
+    ViewState.Scaled.store(false);
+    const bool placed = PlaceWindow(change.Area, change.Width, change.Height);
+    // Already of that size, the window gets no size message: rebuild all the same.
+    ViewRefit(window, true);
+    const SIZE canvas = HeldCanvasSize();
+    const bool made = canvas.cx == change.Width && canvas.cy == change.Height;
+    if (placed && made)
+        return Outcome::Made;
+    PutBack(window, *saved);
+    return placed ? Outcome::NoBuffer : Outcome::NotPlaced;
+}
+
+Outcome Change(HWND window, ViewChange& change) {
+    if (change.What == ViewChange::Kind::LeaveFullScreen)
+        return LeaveFullScreen(window);
+    if (IsIconic(window))
+        return Outcome::Minimized;
+    switch (change.What) {
+    case ViewChange::Kind::Zoom:
+        return ChangeZoom(window, change);
+    case ViewChange::Kind::ScaledFullScreen:
+        return change.Enable ? EnterFullScreen(window) : LeaveFullScreen(window);
+    case ViewChange::Kind::ZoomOne:
+        return ChangeToZoomOne(window, change);
+    default:
+        return Outcome::NotPlaced;
+    }
+}
+
+// The cause of a failed change in the sentence of the operation that asked
+// for it; placing names what the operation could not place the window for.
+bool FailChange(Outcome outcome, const ViewChange& change, std::string_view placing) {
+    switch (outcome) {
+    case Outcome::Made:
+        return true;
+    case Outcome::WindowGone:
+        return Fail(NoWindow);
+    case Outcome::Minimized:
+        return Fail("the window is minimized");
+    case Outcome::FullScreen:
+        return Fail("the view is in the scaled full screen");
+    case Outcome::NoCanvas:
+        return Fail("there is no canvas to scale");
+    case Outcome::DoesNotFit:
+        return Fail({Decimal(change.NeededWidth), " x ", Decimal(change.NeededHeight),
+                     " does not fit the work area"});
+    case Outcome::PlaceUnknown:
+        return Fail("the window's place cannot be read");
+    case Outcome::NoBuffer:
+        return Fail({"no buffer of ", Decimal(change.Width), " x ", Decimal(change.Height),
+                     " could be made"});
+    default:
+        return Fail(placing);
+    }
+}
+
+// Asks for the change; false, with the failure recorded, if it was not made.
+bool MakeChange(ViewChange change, std::string_view placing) {
+    const HWND window = CurrentWindow();
+    // A window gone before it answers answers 0.
+    const bool answered =
+        window && SendMessageW(window, GraphViewMessage, 0, reinterpret_cast<LPARAM>(&change));
+    return FailChange(answered ? change.Result : Outcome::WindowGone, change, placing);
 }
 
 } // namespace
@@ -145,6 +352,12 @@ void ViewRefit(HWND window, bool rebuild) {
         RebuildBuffer(window, Width(client), Height(client));
     Fit(window, Width(client), Height(client));
     InvalidateRect(window, nullptr, FALSE);
+}
+
+LRESULT ViewChanged(HWND window, LPARAM message) {
+    ViewChange& change = *reinterpret_cast<ViewChange*>(message);
+    change.Result = Change(window, change);
+    return 1;
 }
 
 void ViewDpiChanged(HWND window, std::int32_t dpi) {
@@ -210,17 +423,20 @@ void ApplyStartZoom(HWND window) {
                     std::int64_t{StartHeight} * zoom, true);
 }
 
-bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height) {
-    const HWND window = CurrentWindow();
-    if (!window)
-        return false;
-    ViewState.FullScreen.store(false);
-    ViewState.DpiRule.store(false);
-    ViewState.Scaled.store(false);
-    const bool placed = PlaceWindow(area, width, height);
-    // Already of that size, the window gets no size message: rebuild all the same.
-    SendMessageW(window, GraphViewMessage, 1, 0);
-    return placed;
+bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height,
+                    std::string_view placing) {
+    ViewChange change{};
+    change.What = ViewChange::Kind::ZoomOne;
+    change.Area = area;
+    change.Width = width;
+    change.Height = height;
+    return MakeChange(change, placing);
+}
+
+bool EndScaledFullScreen() {
+    ViewChange change{};
+    change.What = ViewChange::Kind::LeaveFullScreen;
+    return MakeChange(change, "the window cannot be put back");
 }
 
 } // namespace graph::detail
@@ -229,53 +445,23 @@ using namespace graph::detail;
 
 bool SetZoom(std::int32_t factor) {
     const FailureScope scope("SetZoom");
-    const HWND window = CurrentWindow();
-    if (!window)
+    if (!CurrentWindow())
         return Fail(NoWindow);
     if (factor < 1 || factor > MaxZoom)
         return Fail({"the factor ", Decimal(factor), " is not 1 to 8"});
-    if (ViewState.FullScreen.load())
-        return Fail("the view is in the scaled full screen");
-    const SIZE canvas = CanvasSize();
-    if (canvas.cx <= 0 || canvas.cy <= 0)
-        return factor == 1 || Fail("there is no canvas to scale");
-    const RECT work = WindowMonitorArea(window, true);
-    const std::int64_t width = std::int64_t{canvas.cx} * factor;
-    const std::int64_t height = std::int64_t{canvas.cy} * factor;
-    if (factor > 1 && !Fits(width, height, work))
-        return Fail({Decimal(width), " x ", Decimal(height), " does not fit the work area"});
-    ViewState.DpiRule.store(false);
-    return PlaceScaled(window, work, width, height, factor > 1) ||
-           Fail("the window cannot be placed");
+    ViewChange change{};
+    change.What = ViewChange::Kind::Zoom;
+    change.Factor = factor;
+    return MakeChange(change, "the window cannot be placed");
 }
 
 bool SetScaledFullScreen(bool enable) {
     const FailureScope scope("SetScaledFullScreen");
-    const HWND window = CurrentWindow();
-    if (!window)
-        return Fail(NoWindow);
-    if (enable == ViewState.FullScreen.load())
-        return true;
-    if (enable) {
-        RECT restore{};
-        if (!GetWindowRect(window, &restore))
-            return Fail("the window's place cannot be read");
-        const RECT monitor = WindowMonitorArea(window, false);
-        ViewState.Restore = restore;
-        ViewState.RestoreScaled = ViewState.Scaled.load();
-        ViewState.FullScreen.store(true);
-        return PlaceScaled(window, monitor, Width(monitor), Height(monitor), true) ||
-               Fail("the window cannot cover the monitor");
-    }
-    const RECT restore = ViewState.Restore;
-    ViewState.FullScreen.store(false);
-    ViewState.Scaled.store(ViewState.RestoreScaled);
-    ViewState.Placing.store(true);
-    const bool placed = SetWindowPos(window, HWND_TOP, restore.left, restore.top, Width(restore),
-                                     Height(restore), SWP_NOZORDER | SWP_NOACTIVATE) != 0;
-    ViewState.Placing.store(false);
-    SendMessageW(window, GraphViewMessage, 0, 0);
-    return placed || Fail("the window cannot be put back");
+    ViewChange change{};
+    change.What = ViewChange::Kind::ScaledFullScreen;
+    change.Enable = enable;
+    return MakeChange(change, enable ? "the window cannot cover the monitor"
+                                     : "the window cannot be put back");
 }
 
 std::int32_t GraphZoom() {
@@ -290,9 +476,6 @@ bool SetGraphSize(std::int32_t width, std::int32_t height) {
     if (width < 1 || height < 1 || width > MaxCanvasSide || height > MaxCanvasSide)
         return Fail(
             {Decimal(width), " x ", Decimal(height), " is no canvas size: 1 to 16384 on a side"});
-    if (!PlaceAtZoomOne(WindowMonitorArea(window, true), width, height))
-        return Fail("the window cannot be placed");
-    const SIZE canvas = CanvasSize();
-    return (canvas.cx == width && canvas.cy == height) ||
-           Fail({"no buffer of ", Decimal(width), " x ", Decimal(height), " could be made"});
+    return PlaceAtZoomOne(WindowMonitorArea(window, true), width, height,
+                          "the window cannot be placed");
 }

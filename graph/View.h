@@ -9,14 +9,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 namespace graph::detail {
 
 inline constexpr std::int32_t MaxZoom = 8;
 inline constexpr std::int32_t MaxCanvasSide = 16384;
-// Sent by the program's thread after it placed the window for a view: the
-// window thread refits the view to the client area; wParam 1 first rebuilds a
-// buffer of another size than the client area's.
+// Sent by the program's thread with a ViewChange in lParam: the window thread
+// makes the change, between two size messages, writes its outcome and answers 1.
 inline constexpr UINT GraphViewMessage = WM_APP + 0x101;
 // Sent by ShowMouseCursor: the pointer over the client area takes the new state at once.
 inline constexpr UINT GraphCursorMessage = WM_APP + 0x102;
@@ -27,6 +27,39 @@ struct ViewPlacement {
     std::int32_t Top;
 };
 
+// A change of view the program asks for. The window thread makes it against
+// the canvas and the client area as they are then: a resize from elsewhere
+// comes wholly before or after it, never in the middle.
+struct ViewChange {
+    enum class Kind {
+        Zoom,             // Factor
+        ScaledFullScreen, // Enable
+        LeaveFullScreen,  // leaves the scaled full screen, minimized too
+        ZoomOne,          // Width x Height canvas at zoom 1 in Area
+    };
+    // What came of it, as the window thread answers.
+    enum class Outcome {
+        Made,
+        WindowGone,
+        Minimized,
+        FullScreen,   // no zoom in the scaled full screen
+        NoCanvas,     // no buffer to scale
+        DoesNotFit,   // NeededWidth x NeededHeight is larger than the work area
+        PlaceUnknown, // the window's placement cannot be read
+        NotPlaced,    // the window cannot be placed
+        NoBuffer,     // no buffer of Width x Height
+    };
+    Kind What;
+    std::int32_t Factor;
+    bool Enable;
+    RECT Area;
+    std::int32_t Width;
+    std::int32_t Height;
+    Outcome Result;
+    std::int64_t NeededWidth;
+    std::int64_t NeededHeight;
+};
+
 struct TViewState {
     // The placement in force: written on the window thread under BufferLock,
     // Factor also read by GraphZoom.
@@ -35,17 +68,17 @@ struct TViewState {
     std::int32_t Top = 0;
     // Window thread only: a minimize was the last size message.
     bool Minimized = false;
-    // Written by the program's thread before it places the window, read by the
-    // window thread on each size message.
+    // Written by the window thread as it changes the view; read on each size message.
     std::atomic<bool> Scaled{false};  // size messages refit instead of rebuilding
     std::atomic<bool> Placing{false}; // the size message now is the view's own
     std::atomic<bool> DpiRule{true};  // the zoom follows the display's scale
     std::atomic<bool> CursorHidden{false};
     // The program's thread is changing the display mode.
     std::atomic<bool> ChangingMode{false};
-    // The scaled full screen is on; the program's thread writes it.
+    // The scaled full screen is on.
     std::atomic<bool> FullScreen{false};
-    // Program thread only: what the scaled full screen replaced.
+    // Window thread only: what the scaled full screen replaced, the window's
+    // normal rectangle in screen coordinates.
     RECT Restore{};
     bool RestoreScaled = false;
 };
@@ -64,6 +97,8 @@ ViewPlacement CurrentView();
 // buffer; every other size message rebuilds it.
 void ViewSizeMessage(HWND window, WPARAM kind, LPARAM size);
 void ViewRefit(HWND window, bool rebuild);
+// GraphViewMessage: makes the change lParam points to and writes what came of it there.
+LRESULT ViewChanged(HWND window, LPARAM change);
 // WM_DPICHANGED: under the DPI rule the zoom follows the new scale, centred where the window was.
 void ViewDpiChanged(HWND window, std::int32_t dpi);
 // WM_SETCURSOR over the client area sets the pointer as ShowMouseCursor
@@ -85,7 +120,13 @@ void SetCursorHidden(HWND window, bool hidden);
 void ApplyStartZoom(HWND window);
 // Program thread: leaves any scaled view and the DPI rule, and places the
 // window with a width x height client area in area, rebuilding the buffer at
-// that size. False if the window could not be placed.
-bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height);
+// that size. False, with the window, the view and the DPI rule as they were,
+// and the failure recorded (placing: the cause when the window cannot be
+// placed), if the window is minimized or either could not be made.
+bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height,
+                    std::string_view placing);
+// Program thread: leaves the scaled full screen, also while the window is
+// minimized; true when it is left.
+bool EndScaledFullScreen();
 
 } // namespace graph::detail

@@ -185,8 +185,7 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         ViewSizeMessage(window, wParam, lParam);
         return 0;
     case GraphViewMessage:
-        ViewRefit(window, wParam != 0);
-        return 0;
+        return ViewChanged(window, lParam);
     case WM_DPICHANGED:
         ViewDpiChanged(window, HIWORD(wParam));
         return 0;

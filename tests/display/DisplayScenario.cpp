@@ -39,6 +39,20 @@ bool BufferIs(int width, int height) {
            bitmap.bmWidth == width && bitmap.bmHeight == height;
 }
 
+// Minimized from outside, the window and the display stay as they are.
+void WhileMinimized() {
+    RECT before{};
+    GetWindowRect(GraphState.WindowHandle, &before);
+    ShowWindow(GraphState.WindowHandle, SW_SHOWMINNOACTIVE);
+    Check(IsIconic(GraphState.WindowHandle) != 0, "the window is minimized");
+    Check(!SetFullScreen(true), "minimized, SetFullScreen(true) is refused");
+    Check(ScreenIs(1920, 1080), "minimized, the display keeps 1920 x 1080");
+    ShowWindow(GraphState.WindowHandle, SW_RESTORE);
+    ShowWindow(GraphState.WindowHandle, SW_HIDE);
+    Check(WindowIs(before), "restored, the window is where it was");
+    Check(BufferIs(640, 480), "restored, the back buffer is 640 x 480");
+}
+
 void InDesktop() {
     if (!ScreenIs(1920, 1080)) {
         std::printf("FAILED: not started in a 1920 x 1080 desktop (%d x %d)\n",
@@ -46,6 +60,7 @@ void InDesktop() {
         ++failures;
         return;
     }
+    WhileMinimized();
     const RECT screen{0, 0, 640, 480};
 
     Check(SetFullScreen(true), "SetFullScreen(true) returns true");

@@ -121,27 +121,20 @@ TEST(FillArea, HollowBrushLeavesTheSerpentineAsItWas) {
 }
 
 // Small random pictures of a few colours, so that every shape of run and gap
-// turns up, filled by the scanline fill alone.
+// turns up, filled by the scanline fill alone: with the stack a fill of that
+// size gets, and with stacks so small that runs are left out and found again.
 TEST(ScanlineFill, FillsWhatABreadthFirstFillFills) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> colour(0, 3), size(1, 40);
     for (int round = 0; round < 500; ++round) {
         const int width = size(random), height = size(random);
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height));
-        for (std::uint32_t& p : pixels)
+        std::vector<std::uint32_t> picture(static_cast<std::size_t>(width * height));
+        for (std::uint32_t& p : picture)
             p = static_cast<std::uint32_t>(colour(random));
         const int x = std::uniform_int_distribution<int>(0, width - 1)(random);
         const int y = std::uniform_int_distribution<int>(0, height - 1)(random);
-        std::vector<std::uint32_t> expected = pixels;
+        std::vector<std::uint32_t> expected = picture;
         ReferenceFill(expected, width, height, x, y, 0, 9);
-        const std::vector<std::uint32_t> before = pixels;
-        const std::optional<FillBox> box = ScanlineFill(pixels, width, height, x, y, 0, 9);
-        ASSERT_TRUE(SamePixels(pixels, expected, static_cast<std::size_t>(width)))
-            << "round " << round << ", " << width << " x " << height;
-        // The box holds every changed pixel and is no larger than they are.
-        ASSERT_EQ(box.has_value(), before[static_cast<std::size_t>(y * width + x)] != 0);
-        if (!box)
-            continue;
         FillBox tight{width, height, 0, 0};
         for (int py = 0; py < height; ++py) {
             for (int px = 0; px < width; ++px) {
@@ -151,17 +144,30 @@ TEST(ScanlineFill, FillsWhatABreadthFirstFillFills) {
                          std::max(tight.Right, px + 1), std::max(tight.Bottom, py + 1)};
             }
         }
-        EXPECT_EQ(box->Left, tight.Left);
-        EXPECT_EQ(box->Top, tight.Top);
-        EXPECT_EQ(box->Right, tight.Right);
-        EXPECT_EQ(box->Bottom, tight.Bottom);
+        for (const std::size_t stack :
+             {FillStackRuns(width, height), std::size_t{2}, std::size_t{1}}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << width << " x " << height
+                                            << ", a stack of " << stack);
+            std::vector<std::uint32_t> pixels = picture;
+            const std::optional<FillBox> box =
+                ScanlineFill(pixels, width, height, x, y, 0, 9, stack);
+            ASSERT_TRUE(SamePixels(pixels, expected, static_cast<std::size_t>(width)));
+            // The box holds every changed pixel and is no larger than they are.
+            ASSERT_EQ(box.has_value(), picture[static_cast<std::size_t>(y * width + x)] != 0);
+            if (!box)
+                continue;
+            EXPECT_EQ(box->Left, tight.Left);
+            EXPECT_EQ(box->Top, tight.Top);
+            EXPECT_EQ(box->Right, tight.Right);
+            EXPECT_EQ(box->Bottom, tight.Bottom);
+        }
     }
 }
 
 TEST(ScanlineFill, LeavesPixelsAloneFromOutside) {
     std::vector<std::uint32_t> pixels(12, 5);
     for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 3}, {INT32_MIN, INT32_MAX}})
-        EXPECT_FALSE(ScanlineFill(pixels, 4, 3, x, y, 0, 9));
+        EXPECT_FALSE(ScanlineFill(pixels, 4, 3, x, y, 0, 9, 16));
     EXPECT_EQ(pixels, std::vector<std::uint32_t>(12, 5));
 }
 

@@ -356,6 +356,54 @@ TEST_F(Typed, ReadLineUsesCharactersTypedBeforeIt) {
     EXPECT_FALSE(KeyPressed()) << "the presses of the line were left for ReadKey";
 }
 
+// Characters sent alone, with no key message, as another program or an input
+// method sends them: a line they end drops only its own characters and those
+// before them, and those that come after it are read.
+struct AloneCase {
+    const char* name;
+    std::u16string before; // sent before the line is read
+    std::u16string after;  // sent once it has been read
+    std::u8string line;
+    std::u32string left; // what ReadChar then gives
+};
+
+void PrintTo(const AloneCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AloneCharacters : public Typed, public ::testing::WithParamInterface<AloneCase> {};
+
+void PostUnits(std::u16string_view units) {
+    for (const char16_t unit : units)
+        PostMessageW(GraphState.WindowHandle, WM_CHAR, unit, 1);
+}
+
+TEST_P(AloneCharacters, AreDroppedOnlyUpToTheLinesEnd) {
+    const AloneCase& c = GetParam();
+    PostUnits(c.before);
+    const auto rescue = graphtest::CloseAfter(10000);
+    EXPECT_EQ(ReadLine(0, 0, 20), c.line);
+    ASSERT_FALSE(rescue.Fired()) << "ReadLine did not end on the Enter sent alone";
+    PostUnits(c.after);
+    for (const char32_t expected : c.left) {
+        const std::optional<char32_t> character = NextChar();
+        ASSERT_TRUE(character.has_value())
+            << "U+" << std::hex << static_cast<std::uint32_t>(expected) << " was dropped";
+        EXPECT_EQ(static_cast<std::uint32_t>(*character), static_cast<std::uint32_t>(expected));
+    }
+    ASSERT_TRUE(AllHandled());
+    EXPECT_FALSE(CharTyped());
+}
+
+const AloneCase aloneCases[] = {
+    {"SentAfterTheLine", u"ab\r", u"cd", u8"ab", U"cd"},
+    {"SentBehindTheEnter", u"ab\rcd", u"", u8"ab", U"cd"},
+    {"APairSentAfterTheLine", u"\r", u"\xD83D\xDE00!", u8"", U"\U0001F600!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AloneCharacters, ::testing::ValuesIn(aloneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // What the window shows, read back through its own device context.
 std::vector<std::uint32_t> WindowPixels() {
     graphtest::ReferenceDC copy(640, 480);

@@ -123,6 +123,57 @@ BadInput PenStyle(const char* name, std::int32_t style) {
             }};
 }
 
+// The widest pen, solid and dashed, asked for with a width beyond it: each
+// shape must come back soon, 2 s being a hang guard and no speed limit, and
+// draw the platform's stroke of the widest pen, 16384 pixels.
+enum class Shape { Line, Circle, Polygon };
+
+void DrawShape(Shape shape, HDC dc) {
+    const POINT corners[] = {{10, 10}, {600, 50}, {300, 400}};
+    switch (shape) {
+    case Shape::Line:
+        MoveToEx(dc, 10, 10, nullptr);
+        LineTo(dc, 600, 400);
+        MoveToEx(dc, 0, 0, nullptr);
+        break;
+    case Shape::Circle:
+        Ellipse(dc, 220, 140, 420, 340);
+        break;
+    case Shape::Polygon:
+        Polygon(dc, corners, 3);
+        break;
+    }
+}
+
+BadInput WidestPen(std::string name, Shape shape, std::int32_t style) {
+    return {std::move(name),
+            [=] {
+                SetPenStyle(style);
+                SetPenWidth(Max);
+                const ULONGLONG start = GetTickCount64();
+                switch (shape) {
+                case Shape::Line:
+                    DrawLine(10, 10, 600, 400);
+                    break;
+                case Shape::Circle:
+                    DrawCircle(320, 240, 100);
+                    break;
+                case Shape::Polygon:
+                    DrawPolygon({{10, 10}, {600, 50}, {300, 400}});
+                    break;
+                }
+                EXPECT_LT(GetTickCount64() - start, 2000u) << "the wide pen did not finish";
+            },
+            [=](HDC dc) {
+                const LOGBRUSH black{BS_SOLID, 0, 0};
+                DeleteObject(
+                    SelectObject(dc, ExtCreatePen(PS_GEOMETRIC | static_cast<DWORD>(style) |
+                                                      PS_ENDCAP_ROUND | PS_JOIN_ROUND,
+                                                  16384, &black, 0, nullptr)));
+                DrawShape(shape, dc);
+            }};
+}
+
 const BadInput ownCases[] = {
     {"ArcStartMinusZero", [] { DrawArc(320, 240, 100, 80, -0.0f, HalfPi); },
      [](HDC dc) { Arc(dc, 220, 160, 420, 320, 420, 240, 320, 160); }},
@@ -193,6 +244,13 @@ const BadInput ownCases[] = {
     FontSize("FontHeightAtMinimum", Min, 400),
     FontSize("FontWeightMinusOne", 20, -1),
     FontSize("FontWeight10000", 20, 10000),
+
+    WidestPen("PenWidthAtMaximumSolidLine", Shape::Line, PS_SOLID),
+    WidestPen("PenWidthAtMaximumDashedLine", Shape::Line, PS_DASH),
+    WidestPen("PenWidthAtMaximumSolidCircle", Shape::Circle, PS_SOLID),
+    WidestPen("PenWidthAtMaximumDashedCircle", Shape::Circle, PS_DASH),
+    WidestPen("PenWidthAtMaximumSolidPolygon", Shape::Polygon, PS_SOLID),
+    WidestPen("PenWidthAtMaximumDashedPolygon", Shape::Polygon, PS_DASH),
 };
 
 // The cases above, and those whose arguments the drawing and text suites check

@@ -7,6 +7,7 @@
 #include "Window.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,5 +264,71 @@ TEST_F(ShownView, MinimizeAndRestoreKeepTheCanvasAndItsAttributes) {
     RefreshNow();
     EXPECT_TRUE(ScreenShows(ClientScreenRect(), BufferPixels()));
 }
+
+// --- View changes while minimized ---
+
+// A change asked for while the window is minimized is refused and changes
+// nothing: after the restore the window, the zoom, the canvas and its pen are
+// those from before, and the view can still be changed. (SetFullScreen is
+// checked where the display can switch, in the virtual desktop.)
+struct MinimizedCase {
+    const char* name;
+    std::function<bool()> before; // the view the window is minimized in
+    std::function<bool()> change;
+};
+
+void PrintTo(const MinimizedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MinimizedView : public ShownView, public ::testing::WithParamInterface<MinimizedCase> {};
+
+RECT WindowRect() {
+    RECT frame{};
+    GetWindowRect(GraphState.WindowHandle, &frame);
+    return frame;
+}
+
+TEST_P(MinimizedView, RefusesTheChangeAndChangesNothing) {
+    Show();
+    ASSERT_TRUE(GetParam().before());
+    SetPenColor(0x0000FF);
+    const RECT window = WindowRect();
+    const int zoom = GraphZoom();
+    ASSERT_TRUE(ShowFromOutside(SW_MINIMIZE));
+    ASSERT_TRUE(Becomes([] { return IsIconic(GraphState.WindowHandle) != 0; }));
+    EXPECT_FALSE(GetParam().change());
+    EXPECT_NE(GraphFailure().find(": the window is minimized"), std::string_view::npos)
+        << GraphFailure();
+    ASSERT_TRUE(ShowFromOutside(SW_RESTORE));
+    ASSERT_TRUE(Becomes([] { return IsIconic(GraphState.WindowHandle) == 0; }));
+    const RECT restored = WindowRect();
+    EXPECT_TRUE(EqualRect(&restored, &window));
+    EXPECT_EQ(GraphZoom(), zoom);
+    EXPECT_EQ(GraphWidth(), Width);
+    EXPECT_EQ(GraphHeight(), Height);
+    EXPECT_TRUE(graphtest::SamePixels(BufferPixels(), canvas_, Width));
+    DrawLine(0, 0, 10, 0);
+    EXPECT_EQ(ReadPixel(5, 0), 0x0000FFu) << "the pen was lost";
+    // Nothing is stuck: the window comes back to zoom 1 in the work area.
+    EXPECT_TRUE(SetScaledFullScreen(false));
+    EXPECT_TRUE(SetZoom(1));
+    const RECT client = ClientScreenRect();
+    const RECT placed = *WindowPlacement(GraphState.WorkArea, Width, Height);
+    EXPECT_TRUE(EqualRect(&client, &placed));
+}
+
+const MinimizedCase minimizedCases[] = {
+    {"SetGraphSize", [] { return true; }, [] { return SetGraphSize(800, 600); }},
+    {"CoverScreen", [] { return true; }, [] { return CoverScreen(); }},
+    {"SetZoom2", [] { return true; }, [] { return SetZoom(2); }},
+    {"SetZoom1FromZoom2", [] { return SetZoom(2); }, [] { return SetZoom(1); }},
+    {"ScaledFullScreenOn", [] { return true; }, [] { return SetScaledFullScreen(true); }},
+    {"ScaledFullScreenOff", [] { return SetScaledFullScreen(true); },
+     [] { return SetScaledFullScreen(false); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MinimizedView, ::testing::ValuesIn(minimizedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -9,8 +9,11 @@
 #include "View.h"
 #include "Window.h"
 
+#include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -340,6 +343,135 @@ TEST(GraphSize, RefusesSidesOutside1To16384) {
     }
 }
 
+// A false SetGraphSize changes nothing: a canvas too large for this process,
+// asked for from each view, leaves the window, the view and the DPI rule.
+struct RefusedSizeCase {
+    const char* name;
+    std::function<bool()> view;
+};
+
+void PrintTo(const RefusedSizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RefusedSize : public ::testing::TestWithParam<RefusedSizeCase> {};
+
+TEST_P(RefusedSize, LeavesTheWindowTheViewAndTheDpiRule) {
+    ASSERT_TRUE(GetParam().view());
+    const std::vector<std::uint32_t> picture = DrawPicture();
+    const RECT window = WindowRect();
+    const int zoom = GraphZoom();
+    const bool fullScreen = ViewState.FullScreen.load();
+    const bool dpiRule = ViewState.DpiRule.load();
+    if (SetGraphSize(16384, 16384))
+        GTEST_SKIP() << "this process makes a 16384 x 16384 canvas";
+    EXPECT_TRUE(SameRect(WindowRect(), window));
+    EXPECT_EQ(GraphZoom(), zoom);
+    EXPECT_EQ(ViewState.FullScreen.load(), fullScreen);
+    EXPECT_EQ(ViewState.DpiRule.load(), dpiRule);
+    EXPECT_TRUE(HasSize(BufferSize(), 640, 480));
+    EXPECT_TRUE(graphtest::SamePixels(BufferPixels(), picture, 640));
+    EXPECT_EQ(PenColour(), Red);
+}
+
+const RefusedSizeCase refusedSizeCases[] = {
+    {"AtTheStartWithTheDpiRule", [] { return true; }},
+    {"AtZoom2", [] { return SetZoom(2); }},
+    {"InTheScaledFullScreen", [] { return SetScaledFullScreen(true); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedSize, ::testing::ValuesIn(refusedSizeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- A zoom against a resize from another thread ---
+
+// The view's state, the client area and the canvas agree: unscaled, the
+// client area is the canvas; scaled, the placement is the fit of the canvas
+// in the client area.
+::testing::AssertionResult ViewAgrees() {
+    // Every message sent before this one has been handled.
+    SendMessageW(GraphState.WindowHandle, WM_NULL, 0, 0);
+    const SIZE client = ClientSize();
+    const SIZE canvas = BufferSize();
+    const bool scaled = ViewState.Scaled.load();
+    const ViewPlacement view = CurrentView();
+    const ViewPlacement fit = FitView(scaled, canvas.cx, canvas.cy, client.cx, client.cy);
+    if ((scaled || (client.cx == canvas.cx && client.cy == canvas.cy)) &&
+        view.Factor == fit.Factor && view.Left == fit.Left && view.Top == fit.Top)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "client " << client.cx << " x " << client.cy << ", canvas " << canvas.cx << " x "
+           << canvas.cy << (scaled ? ", scaled" : "") << ", factor " << view.Factor << " at "
+           << view.Left << ", " << view.Top;
+}
+
+void SpinFor(int microseconds) {
+    LARGE_INTEGER frequency{}, start{}, now{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    do {
+        QueryPerformanceCounter(&now);
+    } while ((now.QuadPart - start.QuadPart) * 1000000 < frequency.QuadPart * microseconds);
+}
+
+struct RaceForm {
+    const char* name;
+    int zoom;
+};
+
+void PrintTo(const RaceForm& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ZoomRace : public ::testing::TestWithParam<RaceForm> {};
+
+TEST_P(ZoomRace, ViewClientAreaAndCanvasAgreeAfterEveryRun) {
+    constexpr int Runs = 2000;
+    const HWND window = GraphState.WindowHandle;
+    const int zoom = GetParam().zoom;
+    for (int run = 0; run < Runs; ++run) {
+        ASSERT_TRUE(SetGraphSize(640, 480));
+        std::atomic<int> ready{0};
+        // The other thread resizes the window from outside, as another
+        // program would, from the moment the zoom starts to 2 ms later.
+        std::thread outside([&] {
+            ready.fetch_add(1);
+            while (ready.load() < 2) {
+            }
+            SpinFor(run % 100 * 20);
+            SetWindowPos(window, nullptr, 0, 0, 738, 527,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        });
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        const bool zoomed = SetZoom(zoom);
+        outside.join();
+        ASSERT_TRUE(ViewAgrees()) << "run " << run;
+        EXPECT_TRUE(zoomed) << "run " << run;
+        // Either the zoom came first, and the resize refitted its view or,
+        // unscaled, rebuilt the canvas; or the resize came first, and the
+        // zoom scaled the canvas it had made.
+        const SIZE client = ClientSize();
+        const SIZE canvas = BufferSize();
+        const bool zoomFirst = zoom > 1 ? HasSize(canvas, 640, 480) && HasSize(client, 738, 527)
+                                        : HasSize(canvas, 738, 527) && HasSize(client, 738, 527);
+        const bool resizeFirst = HasSize(canvas, 738, 527) &&
+                                 HasSize(client, 738 * zoom, 527 * zoom) && GraphZoom() == zoom;
+        ASSERT_TRUE(zoomFirst || resizeFirst)
+            << "run " << run << ": client " << client.cx << " x " << client.cy << ", canvas "
+            << canvas.cx << " x " << canvas.cy << ", zoom " << GraphZoom();
+    }
+}
+
+const RaceForm raceForms[] = {
+    {"Zoom2", 2},
+    {"Zoom1AtZoom1", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, ZoomRace, ::testing::ValuesIn(raceForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- The scaled full screen ---
 
 TEST(ScaledFullScreen, CoversTheMonitorAndGoesBackExactly) {
@@ -436,11 +568,26 @@ TEST(Dpi, AChangeOfScaleFollowsTheZoomRuleAroundTheCentre) {
     EXPECT_TRUE(graphtest::SamePixels(BufferPixels(), picture, 640));
 }
 
-TEST(Dpi, AnExplicitZoomEndsTheRule) {
-    ASSERT_TRUE(SetZoom(1));
-    ASSERT_TRUE(SendDpiChange(192));
-    EXPECT_EQ(GraphZoom(), 1);
-    EXPECT_TRUE(HasSize(ClientSize(), 640, 480));
+TEST(Dpi, AnExplicitZoomOrSizeEndsTheRule) {
+    const struct {
+        const char* name;
+        bool (*call)();
+        SIZE client;
+    } cases[] = {
+        {"SetZoom", [] { return SetZoom(1); }, {640, 480}},
+        // Small enough that the rule would zoom it to 2.
+        {"SetGraphSize", [] { return SetGraphSize(320, 240); }, {320, 240}},
+        {"CoverScreen", [] { return CoverScreen(); }, {1920, 1080}},
+    };
+    for (const auto& c : cases) {
+        ViewState.DpiRule.store(true);
+        ASSERT_TRUE(c.call()) << c.name;
+        EXPECT_FALSE(ViewState.DpiRule.load()) << c.name;
+        ASSERT_TRUE(SendDpiChange(192)) << c.name;
+        EXPECT_EQ(GraphZoom(), 1) << c.name;
+        EXPECT_TRUE(HasSize(ClientSize(), c.client.cx, c.client.cy)) << c.name;
+        ASSERT_TRUE(SendDpiChange(96)) << c.name;
+    }
 }
 
 TEST(Dpi, At96TheBufferKeepsTheStockFont) {
