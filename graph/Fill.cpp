@@ -74,13 +74,15 @@ std::optional<FillBox> ScanlineFill(std::span<std::uint32_t> pixels, std::int32_
     const auto at = [stride](std::int32_t px, std::int32_t py) {
         return static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px);
     };
-    if (pixels[at(x, y)] == border)
+    // By the low 24 bits: a picture's pixels carry their transparency above them.
+    const auto isBorder = [&](std::size_t i) { return (pixels[i] & 0x00FFFFFF) == border; };
+    if (isBorder(at(x, y)))
         return std::nullopt;
     Claims claims(pixels.size());
     RunStack pending;
     if (!claims.Usable())
         return std::nullopt;
-    const auto open = [&](std::size_t i) { return !claims.Has(i) && pixels[i] != border; };
+    const auto open = [&](std::size_t i) { return !claims.Has(i) && !isBorder(i); };
     claims.Claim(at(x, y));
     if (!pending.Push({x, x + 1, y}))
         return std::nullopt;

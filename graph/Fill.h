@@ -17,7 +17,7 @@ struct FillBox {
     std::int32_t Bottom;
 };
 // Gives the colour fill to every pixel 4-connected to (x, y) through pixels
-// that are not border, as the platform's FloodFill does. pixels is width x
+// whose low 24 bits are not border, as the platform's FloodFill does. pixels is width x
 // height, row by row. Returns the rectangle the changed pixels lie in; empty,
 // with pixels untouched, when (x, y) is outside, is itself border, or the fill
 // cannot have the memory it needs. Besides pixels it uses a bit a pixel and a

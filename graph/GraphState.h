@@ -27,6 +27,9 @@ struct TGraphState {
     HANDLE ThreadHandle;
     HWND WindowHandle;
     HDC BufferDC;
+    // The picture that is the drawing target, or null while the canvas is.
+    // Written and read by the program's thread only.
+    HDC TargetDC;
     ATOM ClassAtom;
     HANDLE ReadyEvent;
     std::int32_t ScreenWidth;
@@ -98,11 +101,40 @@ struct BufferGuard {
     BufferGuard& operator=(const BufferGuard&) = delete;
 };
 
-// Runs draw(BufferDC) under the lock; does nothing when there is no buffer.
+// Runs draw on the drawing target under the lock: the picture that is the
+// target, else the canvas; does nothing with neither. Every drawing operation
+// finds its device context here, and its size through BufferSize (Pixels.h).
+// The lock is taken for a picture too: the staging memory the drawing uses
+// goes with the canvas on the window thread.
 template <class Draw> void WithBuffer(Draw draw) {
+    BufferGuard guard;
+    if (const HDC target = GraphState.TargetDC ? GraphState.TargetDC : GraphState.BufferDC)
+        draw(target);
+}
+
+// Runs draw(BufferDC) under the lock whatever the target: for what saves or
+// echoes the canvas itself. Does nothing when there is no buffer.
+template <class Draw> void WithCanvas(Draw draw) {
     BufferGuard guard;
     if (GraphState.BufferDC)
         draw(GraphState.BufferDC);
+}
+
+// Deletes a memory device context together with the bitmap, pen, brush and
+// font still selected into it. Stock objects among them are left alone by
+// DeleteObject.
+inline void DeleteWithSelected(HDC dc) {
+    const HGDIOBJ selected[] = {
+        GetCurrentObject(dc, OBJ_BITMAP),
+        GetCurrentObject(dc, OBJ_PEN),
+        GetCurrentObject(dc, OBJ_BRUSH),
+        GetCurrentObject(dc, OBJ_FONT),
+    };
+    DeleteDC(dc);
+    for (HGDIOBJ object : selected) {
+        if (object)
+            DeleteObject(object);
+    }
 }
 
 } // namespace graph::detail

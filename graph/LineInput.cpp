@@ -9,6 +9,7 @@
 
 #include "Keyboard.h"
 #include "Pixels.h"
+#include "Target.h"
 #include "Window.h"
 
 #include <algorithm>
@@ -226,6 +227,7 @@ std::u16string ClipboardText() {
 using namespace graph::detail;
 
 std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
+    const CanvasAsTarget canvas;
     LineEditor editor(maxLength);
     LineEcho echo(x, y);
     echo.Draw(editor.Text(), true);

@@ -12,9 +12,14 @@
 // rectangle, not whole rows of the buffer. The staging buffer and the read
 // section are only touched under the buffer lock and go with the buffer when
 // the window ends.
+//
+// A picture that is the drawing target is read and written in its own memory
+// instead, transparency included: GetPixel and the swap to colours clear the
+// high byte.
 #include "Pixels.h"
 
 #include "BackBuffer.h"
+#include "Target.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -189,11 +194,18 @@ void ReleasePixelStaging() {
     PixelState.ReadHeight = 0;
 }
 
-SIZE BufferSize(HDC) {
+SIZE BufferSize(HDC buffer) {
+    if (const TargetPicture* picture = PictureTarget(buffer))
+        return SIZE{picture->Width, picture->Height};
     return HeldCanvasSize();
 }
 
 const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride) {
+    if (const TargetPicture* picture = PictureTarget(buffer)) {
+        stride = static_cast<std::size_t>(picture->Width);
+        return FlushedPixels(*picture) + static_cast<std::size_t>(clip.Top) * stride +
+               static_cast<std::size_t>(clip.Left);
+    }
     std::uint32_t* section = ReadSection(buffer, clip.Width, clip.Height);
     if (!section || !BitBlt(PixelState.ReadDC, 0, 0, clip.Width, clip.Height, buffer, clip.Left,
                             clip.Top, SRCCOPY))
@@ -211,13 +223,14 @@ bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std:
         return false;
     const auto width = static_cast<std::size_t>(clip.Width);
     const auto height = static_cast<std::size_t>(clip.Height);
+    const SwapFunction swap = PictureTarget(buffer) ? SwapKeepingTransparency : SwapRedBlue;
     GraphColor* target = pixels + clip.First;
     if (width == stride && width == sectionWidth) {
-        SwapRedBlue(section, target, width * height);
+        swap(section, target, width * height);
         return true;
     }
     for (std::size_t row = 0; row < height; ++row)
-        SwapRedBlue(section + row * sectionWidth, target + row * stride, width);
+        swap(section + row * sectionWidth, target + row * stride, width);
     return true;
 }
 
@@ -229,8 +242,17 @@ GraphColor ReadPixel(std::int32_t x, std::int32_t y) {
     GraphColor colour = GraphNoColor;
     WithBuffer([&](HDC buffer) {
         const SIZE size = BufferSize(buffer);
-        if (x >= 0 && y >= 0 && x < size.cx && y < size.cy)
-            colour = GetPixel(buffer, x, y);
+        if (x < 0 || y < 0 || x >= size.cx || y >= size.cy)
+            return;
+        if (const TargetPicture* picture = PictureTarget(buffer)) {
+            const std::uint32_t* pixel =
+                FlushedPixels(*picture) +
+                static_cast<std::size_t>(y) * static_cast<std::size_t>(size.cx) +
+                static_cast<std::size_t>(x);
+            SwapKeepingTransparency(pixel, &colour, 1);
+            return;
+        }
+        colour = GetPixel(buffer, x, y);
     });
     return colour;
 }
@@ -266,6 +288,15 @@ void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<Gr
 void ClearGraph(GraphColor color) {
     WithBuffer([color](HDC buffer) {
         const SIZE size = BufferSize(buffer);
+        if (const TargetPicture* picture = PictureTarget(buffer)) {
+            // As given, high byte included: a brush would write it opaque.
+            std::uint32_t pixel = 0;
+            SwapKeepingTransparency(&color, &pixel, 1);
+            std::fill_n(FlushedPixels(*picture),
+                        static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy),
+                        pixel);
+            return;
+        }
         const HBRUSH brush = CreateSolidBrush(color);
         if (!brush)
             return;
@@ -282,6 +313,16 @@ void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixel
                       std::size_t stride) {
     const auto inside = static_cast<std::size_t>(clip.Width);
     const auto rows = static_cast<std::size_t>(clip.Height);
+    if (const TargetPicture* picture = PictureTarget(buffer)) {
+        // The values as given, high byte included, straight into its memory.
+        const auto width = static_cast<std::size_t>(picture->Width);
+        std::uint32_t* first = FlushedPixels(*picture) + static_cast<std::size_t>(clip.Top) * width +
+                               static_cast<std::size_t>(clip.Left);
+        for (std::size_t row = 0; row < rows; ++row)
+            SwapKeepingTransparency(pixels + clip.First + row * stride, first + row * width,
+                                    inside);
+        return;
+    }
     std::uint32_t* staging = Staging(inside * rows);
     if (!staging)
         return;
@@ -296,6 +337,15 @@ void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixel
 }
 
 void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib) {
+    if (const TargetPicture* picture = PictureTarget(buffer)) {
+        const auto width = static_cast<std::size_t>(picture->Width);
+        const auto inside = static_cast<std::size_t>(clip.Width);
+        std::uint32_t* first = FlushedPixels(*picture) + static_cast<std::size_t>(clip.Top) * width +
+                               static_cast<std::size_t>(clip.Left);
+        for (std::size_t row = 0; row < static_cast<std::size_t>(clip.Height); ++row)
+            std::copy_n(dib + row * inside, inside, first + row * width);
+        return;
+    }
     // Top-down, and all of its rows at once: no scan-line arithmetic.
     const BITMAPINFO info = DibInfo(clip.Width, -clip.Height);
     SetDIBitsToDevice(buffer, clip.Left, clip.Top, static_cast<DWORD>(clip.Width),

@@ -3,6 +3,8 @@
 // platform's own conversion to UTF-16 and is drawn and measured by the wide calls.
 #include "Text.h"
 
+#include "PictureText.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -162,7 +164,12 @@ void WriteText(std::int32_t x, std::int32_t y, std::string_view text) {
     if (text.empty() || !UsableLength(text.size()))
         return;
     const int length = static_cast<int>(text.size());
-    WithBuffer([&](HDC buffer) { TextOutA(buffer, x, y, text.data(), length); });
+    WithBuffer([&](HDC buffer) {
+        if (const TargetPicture* picture = PictureTarget(buffer))
+            WritePictureText(*picture, x, y, TextRun{text.data(), nullptr, length});
+        else
+            TextOutA(buffer, x, y, text.data(), length);
+    });
 }
 
 void WriteText(std::int32_t x, std::int32_t y, std::u8string_view text) {
@@ -171,7 +178,12 @@ void WriteText(std::int32_t x, std::int32_t y, std::u8string_view text) {
     const std::optional<WideText> wide = ToWide(CP_UTF8, 0, Bytes(text));
     if (!wide)
         return;
-    WithBuffer([&](HDC buffer) { TextOutW(buffer, x, y, wide->Chars.get(), wide->Length); });
+    WithBuffer([&](HDC buffer) {
+        if (const TargetPicture* picture = PictureTarget(buffer))
+            WritePictureText(*picture, x, y, TextRun{nullptr, wide->Chars.get(), wide->Length});
+        else
+            TextOutW(buffer, x, y, wide->Chars.get(), wide->Length);
+    });
 }
 
 std::int32_t TextWidth(std::string_view text) {
