@@ -167,7 +167,6 @@ void WritePictureText(const TargetPicture& picture, std::int32_t x, std::int32_t
     const HGDIOBJ oldFont = SelectObject(ink, smooth);
     SetTextColor(ink, RGB(255, 255, 255));
     SetBkMode(ink, TRANSPARENT);
-    SetTextAlign(ink, GetTextAlign(dc) & ~static_cast<UINT>(TA_UPDATECP));
     Draw(ink, static_cast<std::int32_t>(originX), static_cast<std::int32_t>(originY), text);
     SelectObject(ink, oldFont);
     if (GetBkMode(dc) == OPAQUE) {

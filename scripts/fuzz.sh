@@ -4,7 +4,7 @@
 # its seed corpus (every kind of PNG and BMP the library reads, and the formats
 # it refuses) and feeds DecodePicture COUNT mutated inputs from SEED (default
 # 200000 from 1). Fails on any sanitizer report, crash or decode past the
-# memory counter's limit.
+# memory counter's limit. First checks the "over" composition exhaustively.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 count=${1:-200000}
@@ -16,6 +16,7 @@ dir="$(build_dir fuzz)"
 cmake --preset fuzz -B "$dir" >/dev/null
 cmake --build "$dir" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-4}" -- --no-print-directory -s \
     >/dev/null
+"$dir/tests/fuzz/over_check"
 corpus="$dir/corpus"
 rm -rf "$corpus" && mkdir -p "$corpus"
 "$dir/tests/fuzz/picture_fuzz" make "$corpus"
