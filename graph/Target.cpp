@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace graph::detail {
@@ -118,6 +119,26 @@ bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
     return true;
 }
 
+// The picture's pixels read as colours, transparency kept.
+struct Converted {
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = GraphColor;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const GraphColor*;
+    using reference = GraphColor;
+    const std::uint32_t* At;
+    GraphColor operator*() const {
+        const std::uint32_t pixel = *At;
+        return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+    }
+    Converted& operator++() {
+        ++At;
+        return *this;
+    }
+    Converted operator++(int) { return Converted{At++}; }
+    bool operator==(const Converted& other) const { return At == other.At; }
+};
+
 } // namespace
 
 const TargetPicture* PictureTarget(HDC dc) {
@@ -171,10 +192,11 @@ GraphPicture EndPicture() {
         return {};
     GraphPicture picture;
     try {
-        picture.Pixels.resize(static_cast<std::size_t>(target.Width) *
-                              static_cast<std::size_t>(target.Height));
-        SwapKeepingTransparency(FlushedPixels(target), picture.Pixels.data(),
-                                picture.Pixels.size());
+        const std::uint32_t* pixels = FlushedPixels(target);
+        // Made from the pixels as they are converted: one pass, no zeroing first.
+        picture.Pixels.assign(Converted{pixels},
+                              Converted{pixels + static_cast<std::size_t>(target.Width) *
+                                                     static_cast<std::size_t>(target.Height)});
         picture.Width = target.Width;
         picture.Height = target.Height;
     } catch (const std::bad_alloc&) {
