@@ -126,13 +126,11 @@ int main() {
 
     const HDC dc = CreateCompatibleDC(nullptr);
     Print("BeginPicture + EndPicture 640x480 / CreateDIBSection, fill, copy, DeleteObject", 1.25,
-          Measure(
-              20,
-              Timed([](int) {
-                  BeginPicture(640, 480);
-                  EndPicture();
-              }),
-              Timed([dc](int) { RawPicture(dc, 640, 480); })));
+          Measure(20, Timed([](int) {
+                      BeginPicture(640, 480);
+                      EndPicture();
+                  }),
+                  Timed([dc](int) { RawPicture(dc, 640, 480); })));
     DeleteDC(dc);
 
     const GraphPicture sprite = Opaque(64, 64, 0xFF000000);

@@ -134,7 +134,8 @@ std::optional<TextScratch> TextScratchRect(std::int32_t x, std::int32_t y, SIZE 
     const double clippedBottom = std::min(std::ceil(bottom), static_cast<double>(height));
     if (clippedLeft >= clippedRight || clippedTop >= clippedBottom)
         return std::nullopt;
-    return TextScratch{static_cast<std::int32_t>(clippedLeft), static_cast<std::int32_t>(clippedTop),
+    return TextScratch{static_cast<std::int32_t>(clippedLeft),
+                       static_cast<std::int32_t>(clippedTop),
                        static_cast<std::int32_t>(clippedRight - clippedLeft),
                        static_cast<std::int32_t>(clippedBottom - clippedTop)};
 }
@@ -149,9 +150,8 @@ void WritePictureText(const TargetPicture& picture, std::int32_t x, std::int32_t
         !GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font) ||
         !Extent(dc, text, extent))
         return;
-    const std::optional<TextScratch> rect =
-        TextScratchRect(x, y, extent, metrics.tmMaxCharWidth, font.lfEscapement, picture.Width,
-                        picture.Height);
+    const std::optional<TextScratch> rect = TextScratchRect(
+        x, y, extent, metrics.tmMaxCharWidth, font.lfEscapement, picture.Width, picture.Height);
     if (!rect)
         return;
     // The text's origin in the scratch; far off, the text cannot reach the picture.

@@ -75,12 +75,14 @@ GraphPicture TurnPicture(const GraphPicture& picture, std::int32_t quarterTurns)
     // top-right pixel to the top-left corner.
     switch (QuarterTurns(quarterTurns)) {
     case 1:
-        return Mapped(picture, h, w, [&](std::int32_t x, std::int32_t y) { return at(w - 1 - y, x); });
+        return Mapped(picture, h, w,
+                      [&](std::int32_t x, std::int32_t y) { return at(w - 1 - y, x); });
     case 2:
         return Mapped(picture, w, h,
                       [&](std::int32_t x, std::int32_t y) { return at(w - 1 - x, h - 1 - y); });
     case 3:
-        return Mapped(picture, h, w, [&](std::int32_t x, std::int32_t y) { return at(y, h - 1 - x); });
+        return Mapped(picture, h, w,
+                      [&](std::int32_t x, std::int32_t y) { return at(y, h - 1 - x); });
     default:
         return picture;
     }

@@ -61,10 +61,10 @@ constexpr GraphColor OverPixel(GraphColor source, GraphColor destination) {
     const std::uint32_t alpha = sourceAlpha + (destinationWeight + 127) / 255;
     GraphColor over = (255 - alpha) << 24;
     for (int shift = 0; shift < 24; shift += 8) {
-        const std::uint32_t channel = ((source >> shift & 0xFF) * sourceWeight +
-                                       (destination >> shift & 0xFF) * destinationWeight +
-                                       total / 2) /
-                                      total;
+        const std::uint32_t channel =
+            ((source >> shift & 0xFF) * sourceWeight +
+             (destination >> shift & 0xFF) * destinationWeight + total / 2) /
+            total;
         over |= channel << shift;
     }
     return over;

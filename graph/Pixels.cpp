@@ -203,8 +203,7 @@ SIZE BufferSize(HDC buffer) {
 const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride) {
     if (const TargetPicture* picture = PictureTarget(buffer)) {
         stride = static_cast<std::size_t>(picture->Width);
-        return FlushedPixels(*picture) + static_cast<std::size_t>(clip.Top) * stride +
-               static_cast<std::size_t>(clip.Left);
+        return FlushedPixels(*picture, clip.Left, clip.Top);
     }
     std::uint32_t* section = ReadSection(buffer, clip.Width, clip.Height);
     if (!section || !BitBlt(PixelState.ReadDC, 0, 0, clip.Width, clip.Height, buffer, clip.Left,
@@ -245,11 +244,7 @@ GraphColor ReadPixel(std::int32_t x, std::int32_t y) {
         if (x < 0 || y < 0 || x >= size.cx || y >= size.cy)
             return;
         if (const TargetPicture* picture = PictureTarget(buffer)) {
-            const std::uint32_t* pixel =
-                FlushedPixels(*picture) +
-                static_cast<std::size_t>(y) * static_cast<std::size_t>(size.cx) +
-                static_cast<std::size_t>(x);
-            SwapKeepingTransparency(pixel, &colour, 1);
+            SwapKeepingTransparency(FlushedPixels(*picture, x, y), &colour, 1);
             return;
         }
         colour = GetPixel(buffer, x, y);
@@ -316,8 +311,7 @@ void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixel
     if (const TargetPicture* picture = PictureTarget(buffer)) {
         // The values as given, high byte included, straight into its memory.
         const auto width = static_cast<std::size_t>(picture->Width);
-        std::uint32_t* first = FlushedPixels(*picture) + static_cast<std::size_t>(clip.Top) * width +
-                               static_cast<std::size_t>(clip.Left);
+        std::uint32_t* first = FlushedPixels(*picture, clip.Left, clip.Top);
         for (std::size_t row = 0; row < rows; ++row)
             SwapKeepingTransparency(pixels + clip.First + row * stride, first + row * width,
                                     inside);
@@ -340,8 +334,7 @@ void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib)
     if (const TargetPicture* picture = PictureTarget(buffer)) {
         const auto width = static_cast<std::size_t>(picture->Width);
         const auto inside = static_cast<std::size_t>(clip.Width);
-        std::uint32_t* first = FlushedPixels(*picture) + static_cast<std::size_t>(clip.Top) * width +
-                               static_cast<std::size_t>(clip.Left);
+        std::uint32_t* first = FlushedPixels(*picture, clip.Left, clip.Top);
         for (std::size_t row = 0; row < static_cast<std::size_t>(clip.Height); ++row)
             std::copy_n(dib + row * inside, inside, first + row * width);
         return;

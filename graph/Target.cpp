@@ -145,9 +145,10 @@ const TargetPicture* PictureTarget(HDC dc) {
     return dc && dc == TargetState.Picture.DC ? &TargetState.Picture : nullptr;
 }
 
-std::uint32_t* FlushedPixels(const TargetPicture& picture) {
+std::uint32_t* FlushedPixels(const TargetPicture& picture, std::int32_t x, std::int32_t y) {
     GdiFlush();
-    return picture.Bits;
+    return picture.Bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width) +
+           static_cast<std::size_t>(x);
 }
 
 HFONT SmoothFont(const TargetPicture& picture) {

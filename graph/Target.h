@@ -27,9 +27,9 @@ struct TargetPicture {
 // The picture whose device context dc is, while it is the target; null for
 // any other device context, the canvas's among them.
 const TargetPicture* PictureTarget(HDC dc);
-// The picture's pixels once GDI has drawn everything it queued for them:
-// read and written directly from here on.
-std::uint32_t* FlushedPixels(const TargetPicture& picture);
+// The address of the picture's pixel (x, y), once GDI has drawn everything it
+// queued for the picture: its pixels are read and written directly from here on.
+std::uint32_t* FlushedPixels(const TargetPicture& picture, std::int32_t x = 0, std::int32_t y = 0);
 // A copy of the target's current font with antialiased quality, made once per
 // font and freed with the target; null if it cannot be made.
 HFONT SmoothFont(const TargetPicture& picture);

@@ -27,8 +27,9 @@ void Check(std::uint32_t as, std::uint32_t ad, std::uint32_t cs, std::uint32_t c
     const double alpha = as + ad * (255.0 - as) / 255.0;
     bool good = std::fabs((255 - (over >> 24)) - alpha) <= 0.5;
     for (int shift = 0; shift < 24; shift += 8) {
-        const double exact =
-            ((source >> shift & 0xFF) * as * 255.0 + (destination >> shift & 0xFF) * ad * (255.0 - as)) / d;
+        const double exact = ((source >> shift & 0xFF) * as * 255.0 +
+                              (destination >> shift & 0xFF) * ad * (255.0 - as)) /
+                             d;
         const std::uint32_t channel = over >> shift & 0xFF;
         good = good && channel <= 255 && std::fabs(channel - exact) <= 0.5;
     }

@@ -46,13 +46,15 @@ bool Fits(const std::vector<unsigned char>& still, const std::vector<unsigned ch
 }
 
 // Blends a sign over the still picture as the example draws it.
-void Blend(std::vector<unsigned char>& still, const std::vector<unsigned char>& sign, int x, int y) {
+void Blend(std::vector<unsigned char>& still, const std::vector<unsigned char>& sign, int x,
+           int y) {
     for (int j = 0; j < SignHeight; ++j) {
         for (int i = 0; i < SignWidth; ++i) {
             const unsigned char* s = &sign[(j * SignWidth + i) * 4];
             unsigned char* under = &still[((y + j) * Width + x + i) * 3];
             for (int c = 0; c < 3; ++c)
-                under[c] = static_cast<unsigned char>((s[c] * s[3] + under[c] * (255 - s[3]) + 127) / 255);
+                under[c] =
+                    static_cast<unsigned char>((s[c] * s[3] + under[c] * (255 - s[3]) + 127) / 255);
         }
     }
 }

@@ -91,8 +91,8 @@ class RawPicture {
     for (std::size_t i = 0; i < actual.size(); ++i) {
         if ((actual[i] & mask) != (expected[i] & mask))
             return ::testing::AssertionFailure()
-                   << "pixel (" << i % Width << ", " << i / Width << "): " << std::hex
-                   << actual[i] << " instead of " << expected[i];
+                   << "pixel (" << i % Width << ", " << i / Width << "): " << std::hex << actual[i]
+                   << " instead of " << expected[i];
     }
     return ::testing::AssertionSuccess();
 }
@@ -240,15 +240,13 @@ const std::initializer_list<GraphPoint> starPoints = {
     {10, 10}, {150, 40}, {20, 110}, {80, 5}, {140, 100}};
 
 const GdiCall gdiCalls[] = {
-    {"SetPixel", [] { DrawPixel(5, 7, Green); },
-     [](HDC dc) { SetPixel(dc, 5, 7, Green); }},
+    {"SetPixel", [] { DrawPixel(5, 7, Green); }, [](HDC dc) { SetPixel(dc, 5, 7, Green); }},
     {"LineTo", [] { DrawLine(3, 9, 150, 100); },
      [](HDC dc) {
          MoveToEx(dc, 3, 9, nullptr);
          LineTo(dc, 150, 100);
      }},
-    {"Ellipse", [] { DrawEllipse(80, 60, 50, 30); },
-     [](HDC dc) { Ellipse(dc, 30, 30, 130, 90); }},
+    {"Ellipse", [] { DrawEllipse(80, 60, 50, 30); }, [](HDC dc) { Ellipse(dc, 30, 30, 130, 90); }},
     {"Rectangle", [] { DrawRectangle(10, 20, 90, 100); },
      [](HDC dc) { Rectangle(dc, 10, 20, 90, 100); }},
     {"RoundRect", [] { DrawRoundRect(10, 20, 150, 100, 30, 20); },
@@ -265,8 +263,8 @@ const GdiCall gdiCalls[] = {
      },
      [](HDC dc) {
          const LOGBRUSH brush{BS_SOLID, Red, 0};
-         Use(dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 9,
-                              &brush, 0, nullptr));
+         Use(dc, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 9, &brush,
+                              0, nullptr));
          MoveToEx(dc, 10, 10, nullptr);
          LineTo(dc, 140, 100);
      }},
@@ -350,10 +348,12 @@ TEST(AloneTransparency, ClearGraphWritesTheValueAsGiven) {
     DrawRectangle(10, 10, 100, 100);
     ClearGraph(GraphNoColor);
     const GraphPicture invisible = EndPicture();
-    EXPECT_TRUE(SameColours(invisible.Pixels, std::vector<GraphColor>(Width * Height, GraphNoColor)));
+    EXPECT_TRUE(
+        SameColours(invisible.Pixels, std::vector<GraphColor>(Width * Height, GraphNoColor)));
     ASSERT_TRUE(BeginPicture(Width, Height));
     ClearGraph(0x80123456);
-    EXPECT_TRUE(SameColours(EndPicture().Pixels, std::vector<GraphColor>(Width * Height, 0x80123456)));
+    EXPECT_TRUE(
+        SameColours(EndPicture().Pixels, std::vector<GraphColor>(Width * Height, 0x80123456)));
 }
 
 TEST(AloneTransparency, StartPictureIsCopiedWithItsTransparency) {
@@ -413,10 +413,12 @@ TEST(AloneOver, RandomPairsAreWithinHalfOfTheExactQuotient) {
             continue;
         }
         const double alpha = as + ad * (255 - as) / 255;
-        ASSERT_LE(std::fabs(255 - (over >> 24) - alpha), 0.5) << std::hex << source << " " << destination;
+        ASSERT_LE(std::fabs(255 - (over >> 24) - alpha), 0.5)
+            << std::hex << source << " " << destination;
         for (int shift = 0; shift < 24; shift += 8) {
             const double exact = ((source >> shift & 0xFF) * as * 255 +
-                                  (destination >> shift & 0xFF) * ad * (255 - as)) / d;
+                                  (destination >> shift & 0xFF) * ad * (255 - as)) /
+                                 d;
             ASSERT_LE(std::fabs((over >> shift & 0xFF) - exact), 0.5)
                 << std::hex << source << " " << destination;
         }
@@ -492,7 +494,8 @@ const char* const Words = "Graph ag,W";
 // The model: each pixel the coverage reaches, the font colour over what was
 // there with alpha = coverage; the box is first filled when the brush is solid.
 std::vector<GraphColor> TextModel(const TextCase& c) {
-    const LOGFONTA request = FontRequest("Liberation Sans", 26, 400, true, true, false, c.escapement);
+    const LOGFONTA request =
+        FontRequest("Liberation Sans", 26, 400, true, true, false, c.escapement);
     LOGFONTA smooth = request;
     smooth.lfQuality = ANTIALIASED_QUALITY;
     const RawPicture coverage(Width, Height, 0);
@@ -584,7 +587,8 @@ TEST_P(AloneText, IsTheOverModelOfItsCoverage) {
         }
     }
     if (c.solid) {
-        EXPECT_EQ(opaqueBox, static_cast<std::size_t>((box.right - box.left) * (box.bottom - box.top)))
+        EXPECT_EQ(opaqueBox,
+                  static_cast<std::size_t>((box.right - box.left) * (box.bottom - box.top)))
             << "the filled box is opaque";
     } else {
         EXPECT_GT(partly, 0u) << "smooth edges";
@@ -602,8 +606,8 @@ TEST_P(AloneText, ChangesNothingOutsideItsScratch) {
         GetTextMetricsA(GraphState.TargetDC, &metrics);
     }
     EndPicture();
-    const std::optional<TextScratch> scratch = TextScratchRect(
-        TextX, TextY, extent, metrics.tmMaxCharWidth, c.escapement, Width, Height);
+    const std::optional<TextScratch> scratch =
+        TextScratchRect(TextX, TextY, extent, metrics.tmMaxCharWidth, c.escapement, Width, Height);
     ASSERT_TRUE(scratch);
     const GraphPicture picture = TextPicture(c);
     for (std::int32_t y = 0; y < Height; ++y) {

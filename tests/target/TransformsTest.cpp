@@ -35,7 +35,8 @@ using Source = std::function<std::pair<std::int64_t, std::int64_t>(std::int64_t,
     for (std::int64_t y = 0; y < height; ++y) {
         for (std::int64_t x = 0; x < width; ++x) {
             const auto [sx, sy] = from(x, y);
-            const GraphColor expected = picture.Pixels[static_cast<std::size_t>(sy * picture.Width + sx)];
+            const GraphColor expected =
+                picture.Pixels[static_cast<std::size_t>(sy * picture.Width + sx)];
             if (result.Pixels[static_cast<std::size_t>(y * width + x)] != expected)
                 return ::testing::AssertionFailure() << "pixel " << x << ", " << y;
         }
@@ -43,8 +44,8 @@ using Source = std::function<std::pair<std::int64_t, std::int64_t>(std::int64_t,
     return ::testing::AssertionSuccess();
 }
 
-const GraphPicture shapes[] = {Numbered(3, 2), Numbered(1, 1), Numbered(1, 5), Numbered(4, 3),
-                               Numbered(0, 4), Numbered(4, 0)};
+const GraphPicture shapes[] = {Numbered(3, 2), Numbered(1, 1), Numbered(1, 5),
+                               Numbered(4, 3), Numbered(0, 4), Numbered(4, 0)};
 
 TEST(FlipPicture, MirrorsByTheIndexModel) {
     for (const GraphPicture& p : shapes) {
@@ -67,22 +68,30 @@ TEST(TurnPicture, QuarterTurnsByTheIndexModel) {
     const struct {
         std::int32_t turns;
         int modulo;
-    } cases[] = {{0, 0},   {1, 1},   {2, 2},     {3, 3},       {4, 0},       {5, 1},
-                 {-1, 3},  {-2, 2},  {-3, 1},    {-4, 0},      {Min, 0},     {Min + 1, 1},
+    } cases[] = {{0, 0},   {1, 1},       {2, 2},       {3, 3},      {4, 0},   {5, 1},
+                 {-1, 3},  {-2, 2},      {-3, 1},      {-4, 0},     {Min, 0}, {Min + 1, 1},
                  {Max, 3}, {Max - 1, 2}, {Min + 3, 3}, {Max - 2, 1}};
     for (const GraphPicture& p : shapes) {
         for (const auto& c : cases) {
             const std::int64_t w = p.Width;
             const std::int64_t h = p.Height;
             const Source sources[] = {
-                [](std::int64_t x, std::int64_t y) { return std::pair{x, y}; },
-                [&](std::int64_t x, std::int64_t y) { return std::pair{w - 1 - y, x}; },
-                [&](std::int64_t x, std::int64_t y) { return std::pair{w - 1 - x, h - 1 - y}; },
-                [&](std::int64_t x, std::int64_t y) { return std::pair{y, h - 1 - x}; },
+                [](std::int64_t x, std::int64_t y) {
+                    return std::pair{x, y};
+                },
+                [&](std::int64_t x, std::int64_t y) {
+                    return std::pair{w - 1 - y, x};
+                },
+                [&](std::int64_t x, std::int64_t y) {
+                    return std::pair{w - 1 - x, h - 1 - y};
+                },
+                [&](std::int64_t x, std::int64_t y) {
+                    return std::pair{y, h - 1 - x};
+                },
             };
             const bool odd = c.modulo % 2 == 1;
-            EXPECT_TRUE(Matches(TurnPicture(p, c.turns), p, odd ? h : w, odd ? w : h,
-                                sources[c.modulo]))
+            EXPECT_TRUE(
+                Matches(TurnPicture(p, c.turns), p, odd ? h : w, odd ? w : h, sources[c.modulo]))
                 << p.Width << " x " << p.Height << " turned " << c.turns;
         }
     }
@@ -117,13 +126,22 @@ const Refused refused[] = {
     {"ScaleBy17", [] { return ScalePicture(Numbered(2, 2), 17); }},
     {"ScaleByMin", [] { return ScalePicture(Numbered(2, 2), Min); }},
     {"ScaleByMax", [] { return ScalePicture(Numbered(2, 2), Max); }},
-    {"ScaleOverASide", [] { return ScalePicture(GraphPicture{8193, 0, {}}, 2); }},
+    {"ScaleOverASide",
+     [] {
+         return ScalePicture(GraphPicture{8193, 0, {}}, 2);
+     }},
     {"ScaleOverThePixels", [] { return ScalePicture(Numbered(1025, 1025), 4); }},
     {"ScaleMalformed", [] { return ScalePicture(Malformed(), 1); }},
     {"FlipMalformed", [] { return FlipPicture(Malformed(), true, false); }},
     {"TurnMalformed", [] { return TurnPicture(Malformed(), 1); }},
-    {"TurnNegativeWidth", [] { return TurnPicture(GraphPicture{-1, 0, {}}, 1); }},
-    {"FlipOverASide", [] { return FlipPicture(GraphPicture{16385, 0, {}}, true, true); }},
+    {"TurnNegativeWidth",
+     [] {
+         return TurnPicture(GraphPicture{-1, 0, {}}, 1);
+     }},
+    {"FlipOverASide",
+     [] {
+         return FlipPicture(GraphPicture{16385, 0, {}}, true, true);
+     }},
 };
 
 TEST(Transforms, RefusedGiveAnEmptyPicture) {
