@@ -57,19 +57,24 @@ extern TPixelState PixelState;
 // Frees the staging memory and the read section (back buffer source, with the buffer).
 void ReleasePixelStaging();
 
-// The canvas's size in pixels, which its bitmap has; under the buffer lock.
+// The size in pixels of the target buffer is: a picture's while it is the
+// target, else the canvas's, which its bitmap has; under the buffer lock. The
+// one size every drawing operation uses.
 SIZE BufferSize(HDC buffer);
 // Reads the clip's rectangle, which lies in the buffer, into the block pixels
 // (stride pixels a row), from pixel clip.First on; false if the platform refused.
 bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride);
 // The clip's rectangle as the buffer holds it, in the DIB's order, top-down,
 // stride pixels a row; valid until the next read. Null if the platform refused.
+// For a picture that is the target, its own memory, transparency in the high byte.
 const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride);
-// Writes the block's pixels from clip.First on into the clip's rectangle, as DrawPixels does.
+// Writes the block's pixels from clip.First on into the clip's rectangle, as
+// DrawPixels does; into a picture that is the target, high byte included.
 void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
                       std::size_t stride);
 // Writes clip.Width x clip.Height pixels already in the DIB's order
-// (0x00RRGGBB), rows top down, into the clip's rectangle.
+// (0x00RRGGBB), rows top down, into the clip's rectangle; into a picture that
+// is the target, high byte included.
 void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib);
 
 } // namespace graph::detail
