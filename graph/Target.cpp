@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <new>
 
 namespace graph::detail {
@@ -119,25 +122,42 @@ bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
     return true;
 }
 
-// The picture's pixels read as colours, transparency kept.
-struct Converted {
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = GraphColor;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const GraphColor*;
-    using reference = GraphColor;
-    const std::uint32_t* At;
-    GraphColor operator*() const {
-        const std::uint32_t pixel = *At;
-        return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+using SwapKeeping = void(const std::uint32_t*, std::uint32_t*, std::size_t);
+
+void SwapKeepingPlain(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t pixel = from[i];
+        to[i] = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
     }
-    Converted& operator++() {
-        ++At;
-        return *this;
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+__attribute__((target("sse2"))) void SwapKeepingSse2(const std::uint32_t* from, std::uint32_t* to,
+                                                     std::size_t count) {
+    const __m128i kept = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i rb = _mm_and_si128(p, redBlue);
+        const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_or_si128(swapped, _mm_and_si128(p, kept)));
     }
-    Converted operator++(int) { return Converted{At++}; }
-    bool operator==(const Converted& other) const { return At == other.At; }
-};
+    SwapKeepingPlain(from + i, to + i, count - i);
+}
+
+__attribute__((target("ssse3"))) void SwapKeepingSsse3(const std::uint32_t* from, std::uint32_t* to,
+                                                       std::size_t count) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_shuffle_epi8(p, order));
+    }
+    SwapKeepingPlain(from + i, to + i, count - i);
+}
+#endif
 
 } // namespace
 
@@ -167,10 +187,28 @@ HFONT SmoothFont(const TargetPicture& picture) {
 }
 
 void SwapKeepingTransparency(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t pixel = from[i];
-        to[i] = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+    // Chosen on first use, not by a static initialiser: a program's static
+    // constructors may draw before this source's statics are made.
+    static SwapKeeping* swap = nullptr;
+    if (!swap) {
+        const SwapKeepingList available = SwapKeepingFunctions();
+        swap = available.Functions[available.Count - 1];
     }
+    swap(from, to, count);
+}
+
+// The 32-bit build may run where there is no SSE2: the vector forms are
+// chosen by what the processor has.
+SwapKeepingList SwapKeepingFunctions() {
+    SwapKeepingList available{{SwapKeepingPlain}, 1};
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse2"))
+        available.Functions[available.Count++] = SwapKeepingSse2;
+    if (__builtin_cpu_supports("ssse3"))
+        available.Functions[available.Count++] = SwapKeepingSsse3;
+#endif
+    return available;
 }
 
 } // namespace graph::detail
@@ -193,11 +231,10 @@ GraphPicture EndPicture() {
         return {};
     GraphPicture picture;
     try {
-        const std::uint32_t* pixels = FlushedPixels(target);
-        // Made from the pixels as they are converted: one pass, no zeroing first.
-        picture.Pixels.assign(Converted{pixels},
-                              Converted{pixels + static_cast<std::size_t>(target.Width) *
-                                                     static_cast<std::size_t>(target.Height)});
+        picture.Pixels.resize(static_cast<std::size_t>(target.Width) *
+                              static_cast<std::size_t>(target.Height));
+        SwapKeepingTransparency(FlushedPixels(target), picture.Pixels.data(),
+                                picture.Pixels.size());
         picture.Width = target.Width;
         picture.Height = target.Height;
     } catch (const std::bad_alloc&) {

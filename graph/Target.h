@@ -51,5 +51,12 @@ class CanvasAsTarget {
 // with their transparency to the picture's pixels and back. from and to may
 // be equal.
 void SwapKeepingTransparency(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
+// Every way of doing it this processor can run, the plain one first, the
+// fastest, which SwapKeepingTransparency uses, last.
+struct SwapKeepingList {
+    void (*Functions[3])(const std::uint32_t*, std::uint32_t*, std::size_t);
+    std::size_t Count;
+};
+SwapKeepingList SwapKeepingFunctions();
 
 } // namespace graph::detail

@@ -114,6 +114,24 @@ GraphPicture Sprite(std::int32_t width, std::int32_t height, std::uint32_t seed,
     return picture;
 }
 
+// Every way the processor can swap, tails of every length included.
+TEST(AloneSwap, EveryFormSwapsRedAndBlueAndKeepsTheTransparency) {
+    std::vector<std::uint32_t> from(37);
+    std::mt19937 random(2);
+    for (std::uint32_t& pixel : from)
+        pixel = static_cast<std::uint32_t>(random());
+    const SwapKeepingList available = SwapKeepingFunctions();
+    for (std::size_t f = 0; f < available.Count; ++f) {
+        for (std::size_t count = 0; count <= from.size(); ++count) {
+            std::vector<std::uint32_t> to(from.size(), 0x5A5A5A5A);
+            available.Functions[f](from.data(), to.data(), count);
+            for (std::size_t i = 0; i < to.size(); ++i)
+                ASSERT_EQ(to[i], i < count ? SwapKeep(from[i]) : 0x5A5A5A5Au)
+                    << "form " << f << ", " << count << " pixels, pixel " << i;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // One path: the same scene on a picture and on the canvas, from the same start
 // and the same attributes, which the picture takes from the canvas.
