@@ -190,10 +190,8 @@ void WritePictureText(const TargetPicture& picture, std::int32_t x, std::int32_t
             const std::uint32_t alpha = std::max({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF});
             if (alpha == 0)
                 continue;
-            GraphColor under = 0;
-            SwapKeepingTransparency(&target[i], &under, 1);
-            const GraphColor over = OverPixel(colour | (255 - alpha) << 24, under);
-            SwapKeepingTransparency(&over, &target[i], 1);
+            target[i] = SwapKeepingTransparency(
+                OverPixel(colour | (255 - alpha) << 24, SwapKeepingTransparency(target[i])));
         }
     }
 }

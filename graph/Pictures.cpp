@@ -37,12 +37,8 @@ std::uint32_t BlendToDib(GraphColor source, std::uint32_t under) {
 // Picture pixels over a row of the target picture's pixels, which may be transparent.
 void OverRow(const GraphColor* source, const std::uint32_t* under, std::uint32_t* out,
              std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        GraphColor destination = 0;
-        SwapKeepingTransparency(under + i, &destination, 1);
-        const GraphColor over = OverPixel(source[i], destination);
-        SwapKeepingTransparency(&over, out + i, 1);
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = SwapKeepingTransparency(OverPixel(source[i], SwapKeepingTransparency(under[i])));
 }
 
 bool CopyRowPlain(const GraphColor* source, std::uint32_t* out, std::size_t count) {

@@ -222,7 +222,8 @@ bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std:
         return false;
     const auto width = static_cast<std::size_t>(clip.Width);
     const auto height = static_cast<std::size_t>(clip.Height);
-    const SwapFunction swap = PictureTarget(buffer) ? SwapKeepingTransparency : SwapRedBlue;
+    const SwapFunction swap =
+        PictureTarget(buffer) ? static_cast<SwapFunction>(SwapKeepingTransparency) : SwapRedBlue;
     GraphColor* target = pixels + clip.First;
     if (width == stride && width == sectionWidth) {
         swap(section, target, width * height);
@@ -244,7 +245,7 @@ GraphColor ReadPixel(std::int32_t x, std::int32_t y) {
         if (x < 0 || y < 0 || x >= size.cx || y >= size.cy)
             return;
         if (const TargetPicture* picture = PictureTarget(buffer)) {
-            SwapKeepingTransparency(FlushedPixels(*picture, x, y), &colour, 1);
+            colour = SwapKeepingTransparency(*FlushedPixels(*picture, x, y));
             return;
         }
         colour = GetPixel(buffer, x, y);
@@ -285,8 +286,7 @@ void ClearGraph(GraphColor color) {
         const SIZE size = BufferSize(buffer);
         if (const TargetPicture* picture = PictureTarget(buffer)) {
             // As given, high byte included: a brush would write it opaque.
-            std::uint32_t pixel = 0;
-            SwapKeepingTransparency(&color, &pixel, 1);
+            const std::uint32_t pixel = SwapKeepingTransparency(color);
             std::fill_n(FlushedPixels(*picture),
                         static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy),
                         pixel);

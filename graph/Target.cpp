@@ -125,10 +125,8 @@ bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
 using SwapKeeping = void(const std::uint32_t*, std::uint32_t*, std::size_t);
 
 void SwapKeepingPlain(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t pixel = from[i];
-        to[i] = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
-    }
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = SwapKeepingTransparency(from[i]);
 }
 
 #if defined(__i386__) || defined(__x86_64__)

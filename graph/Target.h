@@ -47,9 +47,12 @@ class CanvasAsTarget {
     HDC picture_;
 };
 
-// Swaps the low and third bytes of each pixel and keeps the high one: colours
-// with their transparency to the picture's pixels and back. from and to may
-// be equal.
+// Swaps the low and third bytes of a pixel and keeps the high one: a colour
+// with its transparency to a picture pixel and back.
+constexpr std::uint32_t SwapKeepingTransparency(std::uint32_t pixel) {
+    return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+}
+// The same for count pixels. from and to may be equal.
 void SwapKeepingTransparency(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
 // Every way of doing it this processor can run, the plain one first, the
 // fastest, which SwapKeepingTransparency uses, last.
