@@ -470,7 +470,8 @@ bool BeginPicture(std::int32_t width, std::int32_t height);
 // A copy of start becomes the target; false as above, and for a malformed start.
 bool BeginPicture(const GraphPicture& start);
 // Makes the canvas the target again and returns what was drawn on the
-// picture; an empty picture when no picture was the target (or no memory).
+// picture (SavePicture(path, EndPicture()) saves it); an empty picture when
+// no picture was the target.
 GraphPicture EndPicture();
 
 // Pictures turned and scaled: new pictures, the target never touched; a

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
@@ -29,6 +31,9 @@ struct TTargetState {
     TargetPicture Picture; // DC null while the canvas is the target
     HFONT Smooth;          // SmoothFont's copy, of the font described by SmoothOf
     LOGFONTW SmoothOf;
+    // The memory EndPicture returns the pixels in, had at BeginPicture, so
+    // that what was drawn can always be given back.
+    std::vector<GraphColor> Result;
 };
 TTargetState TargetState;
 
@@ -43,6 +48,7 @@ void Release() {
     DeleteWithSelected(TargetState.Picture.DC);
     TargetState.Picture = TargetPicture{};
     ForgetSmoothFont();
+    TargetState.Result = std::vector<GraphColor>{};
 }
 
 // Frees the target of a program that ends while a picture is still the target.
@@ -95,6 +101,13 @@ bool StartAttributes(HDC dc) {
 bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
     if (TargetState.Picture.DC || width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
         return false;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    std::vector<GraphColor> result;
+    try {
+        result.reserve(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     const HDC dc = CreateCompatibleDC(nullptr);
     if (!dc)
         return false;
@@ -112,12 +125,12 @@ bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
         return false;
     }
     auto* pixels = static_cast<std::uint32_t*>(bits);
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (start)
         SwapKeepingTransparency(start, pixels, count);
     else
         std::fill_n(pixels, count, GraphNoColor);
     TargetState.Picture = TargetPicture{dc, pixels, width, height};
+    TargetState.Result = std::move(result);
     GraphState.TargetDC = dc;
     return true;
 }
@@ -227,17 +240,11 @@ GraphPicture EndPicture() {
     const TargetPicture target = TargetState.Picture;
     if (!target.DC)
         return {};
-    GraphPicture picture;
-    try {
-        picture.Pixels.resize(static_cast<std::size_t>(target.Width) *
-                              static_cast<std::size_t>(target.Height));
-        SwapKeepingTransparency(FlushedPixels(target), picture.Pixels.data(),
-                                picture.Pixels.size());
-        picture.Width = target.Width;
-        picture.Height = target.Height;
-    } catch (const std::bad_alloc&) {
-        picture = GraphPicture{};
-    }
+    GraphPicture picture{target.Width, target.Height, std::move(TargetState.Result)};
+    // Within the capacity had at BeginPicture: this allocates nothing.
+    picture.Pixels.resize(static_cast<std::size_t>(target.Width) *
+                          static_cast<std::size_t>(target.Height));
+    SwapKeepingTransparency(FlushedPixels(target), picture.Pixels.data(), picture.Pixels.size());
     Release();
     return picture;
 }
