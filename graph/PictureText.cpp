@@ -7,6 +7,7 @@
 #include "PictureText.h"
 
 #include "Pictures.h"
+#include "Pixels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,6 @@
 #include "GraphState.h"
 #include "PictureDecoder.h"
 #include "Pixels.h"
-#include "Target.h"
 
 #include <algorithm>
 #include <new>

@@ -19,7 +19,6 @@
 #include "Pixels.h"
 
 #include "BackBuffer.h"
-#include "Target.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,21 +50,33 @@ std::uint32_t* Staging(std::size_t count) {
     return PixelState.Staging;
 }
 
+void SwapKeepingPlain(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = SwapKeepingTransparency(from[i]);
+}
+
 #if defined(__i386__) || defined(__x86_64__)
-__attribute__((target("ssse3"))) void SwapRedBlueSsse3(const std::uint32_t* from, std::uint32_t* to,
-                                                       std::size_t count) {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+// Both swaps, four pixels at a time: red and blue change places; the high
+// byte is kept (Keep) or cleared. Tail does what is left over.
+template <bool Keep, SwapFunction Tail>
+__attribute__((target("ssse3"))) void SwapSsse3(const std::uint32_t* from, std::uint32_t* to,
+                                                std::size_t count) {
+    // Each pixel's high byte from itself, or zero.
+    constexpr char high[4] = {Keep ? 3 : -1, Keep ? 7 : -1, Keep ? 11 : -1, Keep ? 15 : -1};
+    const __m128i order =
+        _mm_setr_epi8(2, 1, 0, high[0], 6, 5, 4, high[1], 10, 9, 8, high[2], 14, 13, 12, high[3]);
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_shuffle_epi8(p, order));
     }
-    SwapRedBlueScalar(from + i, to + i, count - i);
+    Tail(from + i, to + i, count - i);
 }
 
-__attribute__((target("sse2"))) void SwapRedBlueSse2(const std::uint32_t* from, std::uint32_t* to,
-                                                     std::size_t count) {
-    const __m128i green = _mm_set1_epi32(0x0000FF00);
+template <bool Keep, SwapFunction Tail>
+__attribute__((target("sse2"))) void SwapSse2(const std::uint32_t* from, std::uint32_t* to,
+                                              std::size_t count) {
+    const __m128i kept = _mm_set1_epi32(static_cast<int>(Keep ? 0xFF00FF00u : 0x0000FF00u));
     const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -73,9 +84,9 @@ __attribute__((target("sse2"))) void SwapRedBlueSse2(const std::uint32_t* from, 
         const __m128i rb = _mm_and_si128(p, redBlue);
         const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_or_si128(swapped, _mm_and_si128(p, green)));
+                         _mm_or_si128(swapped, _mm_and_si128(p, kept)));
     }
-    SwapRedBlueScalar(from + i, to + i, count - i);
+    Tail(from + i, to + i, count - i);
 }
 #endif
 
@@ -161,11 +172,32 @@ SwapFunctionList SwapFunctions() {
 #if defined(__i386__) || defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse2"))
-        available.Functions[available.Count++] = SwapRedBlueSse2;
+        available.Functions[available.Count++] = SwapSse2<false, SwapRedBlueScalar>;
     if (__builtin_cpu_supports("ssse3"))
-        available.Functions[available.Count++] = SwapRedBlueSsse3;
+        available.Functions[available.Count++] = SwapSsse3<false, SwapRedBlueScalar>;
 #endif
     return available;
+}
+
+SwapFunctionList SwapKeepingFunctions() {
+    SwapFunctionList available{{SwapKeepingPlain}, 1};
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse2"))
+        available.Functions[available.Count++] = SwapSse2<true, SwapKeepingPlain>;
+    if (__builtin_cpu_supports("ssse3"))
+        available.Functions[available.Count++] = SwapSsse3<true, SwapKeepingPlain>;
+#endif
+    return available;
+}
+
+void SwapKeepingTransparency(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
+    // Chosen on first use, as SwapRedBlue's.
+    if (!PixelState.SwapKeeping) {
+        const SwapFunctionList available = SwapKeepingFunctions();
+        PixelState.SwapKeeping = available.Functions[available.Count - 1];
+    }
+    PixelState.SwapKeeping(from, to, count);
 }
 
 void SwapRedBlue(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {

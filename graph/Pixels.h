@@ -38,13 +38,24 @@ struct SwapFunctionList {
     std::size_t Count;
 };
 SwapFunctionList SwapFunctions();
+// Swaps the low and third bytes of a pixel and keeps the high one: a colour
+// with its transparency to a picture target's pixel and back.
+constexpr std::uint32_t SwapKeepingTransparency(std::uint32_t pixel) {
+    return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+}
+// The same for count pixels. from and to may be equal.
+void SwapKeepingTransparency(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
+// Every way of doing it this processor can run, the plain one first, the
+// fastest, which SwapKeepingTransparency uses, last.
+SwapFunctionList SwapKeepingFunctions();
 // The blocks' staging memory, the DIB section that reads go through and the
 // swap this processor runs best, used under the buffer lock. No constructor:
 // usable from any static constructor.
 struct TPixelState {
     std::uint32_t* Staging;
-    std::size_t Capacity; // in pixels
-    SwapFunction Swap;    // chosen on first use
+    std::size_t Capacity;     // in pixels
+    SwapFunction Swap;        // chosen on first use
+    SwapFunction SwapKeeping; // the same for SwapKeepingTransparency
     // A top-down 32-bit DIB section selected into ReadDC, as large as the
     // largest read so far; its rows are ReadWidth pixels apart.
     HDC ReadDC;

@@ -11,15 +11,12 @@
 #include "Attributes.h"
 #include "Dpi.h"
 #include "PictureDecoder.h"
+#include "Pixels.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
-
-#if defined(__i386__) || defined(__x86_64__)
-#include <immintrin.h>
-#endif
 #include <new>
 
 namespace graph::detail {
@@ -28,8 +25,7 @@ namespace {
 
 // Program's thread only. No constructor: usable from any static constructor.
 struct TTargetState {
-    TargetPicture Picture; // DC null while the canvas is the target
-    HFONT Smooth;          // SmoothFont's copy, of the font described by SmoothOf
+    HFONT Smooth; // SmoothFont's copy, of the font described by SmoothOf
     LOGFONTW SmoothOf;
     // The memory EndPicture returns the pixels in, had at BeginPicture, so
     // that what was drawn can always be given back.
@@ -44,9 +40,8 @@ void ForgetSmoothFont() {
 }
 
 void Release() {
-    GraphState.TargetDC = nullptr;
-    DeleteWithSelected(TargetState.Picture.DC);
-    TargetState.Picture = TargetPicture{};
+    DeleteWithSelected(GraphState.Target.DC);
+    GraphState.Target = TargetPicture{};
     ForgetSmoothFont();
     TargetState.Result = std::vector<GraphColor>{};
 }
@@ -54,7 +49,7 @@ void Release() {
 // Frees the target of a program that ends while a picture is still the target.
 struct TargetEnd {
     ~TargetEnd() {
-        if (TargetState.Picture.DC)
+        if (GraphState.Target.DC)
             Release();
     }
 };
@@ -99,7 +94,7 @@ bool StartAttributes(HDC dc) {
 }
 
 bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
-    if (TargetState.Picture.DC || width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
+    if (GraphState.Target.DC || width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
         return false;
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::vector<GraphColor> result;
@@ -129,58 +124,12 @@ bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
         SwapKeepingTransparency(start, pixels, count);
     else
         std::fill_n(pixels, count, GraphNoColor);
-    TargetState.Picture = TargetPicture{dc, pixels, width, height};
+    GraphState.Target = TargetPicture{dc, pixels, width, height};
     TargetState.Result = std::move(result);
-    GraphState.TargetDC = dc;
     return true;
 }
 
-using SwapKeeping = void(const std::uint32_t*, std::uint32_t*, std::size_t);
-
-void SwapKeepingPlain(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        to[i] = SwapKeepingTransparency(from[i]);
-}
-
-#if defined(__i386__) || defined(__x86_64__)
-__attribute__((target("sse2"))) void SwapKeepingSse2(const std::uint32_t* from, std::uint32_t* to,
-                                                     std::size_t count) {
-    const __m128i kept = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
-    const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i rb = _mm_and_si128(p, redBlue);
-        const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_or_si128(swapped, _mm_and_si128(p, kept)));
-    }
-    SwapKeepingPlain(from + i, to + i, count - i);
-}
-
-__attribute__((target("ssse3"))) void SwapKeepingSsse3(const std::uint32_t* from, std::uint32_t* to,
-                                                       std::size_t count) {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_shuffle_epi8(p, order));
-    }
-    SwapKeepingPlain(from + i, to + i, count - i);
-}
-#endif
-
 } // namespace
-
-const TargetPicture* PictureTarget(HDC dc) {
-    return dc && dc == TargetState.Picture.DC ? &TargetState.Picture : nullptr;
-}
-
-std::uint32_t* FlushedPixels(const TargetPicture& picture, std::int32_t x, std::int32_t y) {
-    GdiFlush();
-    return picture.Bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width) +
-           static_cast<std::size_t>(x);
-}
 
 HFONT SmoothFont(const TargetPicture& picture) {
     LOGFONTW font{};
@@ -195,31 +144,6 @@ HFONT SmoothFont(const TargetPicture& picture) {
     TargetState.Smooth = CreateFontIndirectW(&font);
     TargetState.SmoothOf = font;
     return TargetState.Smooth;
-}
-
-void SwapKeepingTransparency(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
-    // Chosen on first use, not by a static initialiser: a program's static
-    // constructors may draw before this source's statics are made.
-    static SwapKeeping* swap = nullptr;
-    if (!swap) {
-        const SwapKeepingList available = SwapKeepingFunctions();
-        swap = available.Functions[available.Count - 1];
-    }
-    swap(from, to, count);
-}
-
-// The 32-bit build may run where there is no SSE2: the vector forms are
-// chosen by what the processor has.
-SwapKeepingList SwapKeepingFunctions() {
-    SwapKeepingList available{{SwapKeepingPlain}, 1};
-#if defined(__i386__) || defined(__x86_64__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("sse2"))
-        available.Functions[available.Count++] = SwapKeepingSse2;
-    if (__builtin_cpu_supports("ssse3"))
-        available.Functions[available.Count++] = SwapKeepingSsse3;
-#endif
-    return available;
 }
 
 } // namespace graph::detail
@@ -237,7 +161,7 @@ bool BeginPicture(const GraphPicture& start) {
 }
 
 GraphPicture EndPicture() {
-    const TargetPicture target = TargetState.Picture;
+    const TargetPicture target = GraphState.Target;
     if (!target.DC)
         return {};
     GraphPicture picture{target.Width, target.Height, std::move(TargetState.Result)};

@@ -120,7 +120,7 @@ TEST(AloneSwap, EveryFormSwapsRedAndBlueAndKeepsTheTransparency) {
     std::mt19937 random(2);
     for (std::uint32_t& pixel : from)
         pixel = static_cast<std::uint32_t>(random());
-    const SwapKeepingList available = SwapKeepingFunctions();
+    const SwapFunctionList available = SwapKeepingFunctions();
     for (std::size_t f = 0; f < available.Count; ++f) {
         for (std::size_t count = 0; count <= from.size(); ++count) {
             std::vector<std::uint32_t> to(from.size(), 0x5A5A5A5A);
@@ -621,7 +621,7 @@ TEST_P(AloneText, ChangesNothingOutsideItsScratch) {
     TEXTMETRICA metrics{};
     {
         BufferGuard guard;
-        GetTextMetricsA(GraphState.TargetDC, &metrics);
+        GetTextMetricsA(GraphState.Target.DC, &metrics);
     }
     EndPicture();
     const std::optional<TextScratch> scratch =
