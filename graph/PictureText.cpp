@@ -176,14 +176,13 @@ void WritePictureText(const TargetPicture& picture, std::int32_t x, std::int32_t
         Direction(font.lfEscapement, cosine, sine);
         FillTextBox(dc, x, y, extent, cosine, sine);
     }
-    GdiFlush();
     const GraphColor colour = GetTextColor(dc) & 0x00FFFFFF;
-    std::uint32_t* pixels = FlushedPixels(picture);
+    // Flushing the thread's drawing also finishes the text in the scratch.
+    std::uint32_t* first = FlushedPixels(picture, rect->Left, rect->Top);
     const std::uint32_t* coverage = scratch.Bits();
     const auto width = static_cast<std::size_t>(picture.Width);
     for (std::int32_t row = 0; row < rect->Height; ++row) {
-        std::uint32_t* target = pixels + static_cast<std::size_t>(rect->Top + row) * width +
-                                static_cast<std::size_t>(rect->Left);
+        std::uint32_t* target = first + static_cast<std::size_t>(row) * width;
         const std::uint32_t* cover =
             coverage + static_cast<std::size_t>(row) * static_cast<std::size_t>(rect->Width);
         for (std::int32_t i = 0; i < rect->Width; ++i) {

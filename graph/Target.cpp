@@ -15,15 +15,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
-#include <new>
 
 namespace graph::detail {
 
 namespace {
 
-// Program's thread only. No constructor: usable from any static constructor.
+// Program's thread only. Constant-initialised: usable from any static constructor.
 struct TTargetState {
     HFONT Smooth; // SmoothFont's copy, of the font described by SmoothOf
     LOGFONTW SmoothOf;
