@@ -2,7 +2,7 @@
 // and a thousand resizes in one process. Every object the library replaces
 // must be gone at once, the process's private memory must stay flat after
 // warm-up, and a final drawing must still match the platform's pixel for pixel.
-#include "MemorySupport.h"
+#include "PrivateMemory.h"
 #include "TestSupport.h"
 
 #include <cstdio>

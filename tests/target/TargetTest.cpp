@@ -5,7 +5,7 @@
 // without a window. The suites named Alone* need no window and also run with
 // no display (no-display.sh).
 #include "DrawingSupport.h"
-#include "MemorySupport.h"
+#include "PrivateMemory.h"
 #include "TestSupport.h"
 
 #include "PictureText.h"

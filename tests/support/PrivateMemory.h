@@ -1,8 +1,14 @@
-// The process's committed private memory, for tests that check it stays flat.
-// Link psapi.
+// The process's committed private memory, for the tests that check a long run
+// keeps it flat.
 #pragma once
 
-#include "GraphState.h"
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 #include <psapi.h>
 
