@@ -8,6 +8,8 @@
 // with a LOGPEN fails on a geometric pen and leaves the record as it was.
 #include "Attributes.h"
 
+#include "ConsoleHook.h"
+
 namespace graph::detail {
 namespace {
 
@@ -81,12 +83,14 @@ HBRUSH CopyBrush(HDC dc) {
 using namespace graph::detail;
 
 void SetPenStyle(std::int32_t style) {
+    SettleConsole();
     ChangePen([style](const PenRecord& pen) {
         return CosmeticPen(static_cast<DWORD>(style), 1, pen.Color);
     });
 }
 
 void SetPenColor(GraphColor color) {
+    SettleConsole();
     ChangePen([color](const PenRecord& pen) {
         return pen.Extended ? ExtendedPen(pen.Style, pen.Width, color)
                             : CosmeticPen(pen.Style, pen.Width, color);
@@ -94,6 +98,7 @@ void SetPenColor(GraphColor color) {
 }
 
 void SetPenWidth(std::int32_t width) {
+    SettleConsole();
     ChangePen([width](const PenRecord& pen) {
         const DWORD style = pen.Style & PS_STYLE_MASK;
         if (width <= 1)
@@ -104,6 +109,7 @@ void SetPenWidth(std::int32_t width) {
 }
 
 void SetSolidBrush() {
+    SettleConsole();
     ChangeBrush([](HDC buffer, LOGBRUSH& brush) {
         brush.lbStyle = BS_SOLID;
         SetBkMode(buffer, OPAQUE);
@@ -111,6 +117,7 @@ void SetSolidBrush() {
 }
 
 void SetHollowBrush() {
+    SettleConsole();
     ChangeBrush([](HDC buffer, LOGBRUSH& brush) {
         brush.lbStyle = BS_NULL;
         SetBkMode(buffer, TRANSPARENT);
@@ -118,6 +125,7 @@ void SetHollowBrush() {
 }
 
 void SetBrushColor(GraphColor color) {
+    SettleConsole();
     ChangeBrush([color](HDC buffer, LOGBRUSH& brush) {
         brush.lbColor = color;
         SetBkColor(buffer, color);
