@@ -6,8 +6,9 @@
 // geometric pen from ExtCreatePen: CreatePen draws every pen wider than 1
 // solid, whatever its style. The two kinds are read back differently: GetObject
 // with a LOGPEN fails on a geometric pen and leaves the record as it was.
+#include "Attributes.h"
+
 #include "ConsoleHook.h"
-#include "GraphState.h"
 
 #include <algorithm>
 
@@ -70,6 +71,19 @@ template <class Change> void ChangeBrush(Change change) {
 }
 
 } // namespace
+
+HPEN CopyPen(HDC dc) {
+    const PenRecord pen = ReadPen(dc);
+    return pen.Extended ? ExtendedPen(pen.Style, pen.Width, pen.Color)
+                        : CosmeticPen(pen.Style, pen.Width, pen.Color);
+}
+
+HBRUSH CopyBrush(HDC dc) {
+    LOGBRUSH brush{};
+    GetObjectA(GetCurrentObject(dc, OBJ_BRUSH), sizeof(brush), &brush);
+    return CreateBrushIndirect(&brush);
+}
+
 } // namespace graph::detail
 
 using namespace graph::detail;

@@ -57,22 +57,6 @@ void FillBorder(HDC target, const RECT& client, const ViewPlacement& view, std::
     }
 }
 
-// Deletes a buffer together with the bitmap, pen, brush and font still selected
-// into it. Stock objects among them are left alone by DeleteObject.
-void DeleteBuffer(HDC buffer) {
-    const HGDIOBJ selected[] = {
-        GetCurrentObject(buffer, OBJ_BITMAP),
-        GetCurrentObject(buffer, OBJ_PEN),
-        GetCurrentObject(buffer, OBJ_BRUSH),
-        GetCurrentObject(buffer, OBJ_FONT),
-    };
-    DeleteDC(buffer);
-    for (HGDIOBJ object : selected) {
-        if (object)
-            DeleteObject(object);
-    }
-}
-
 // The event is made before a waiter announces itself (lock value 2), so an
 // unlocker that sees 2 always finds it. If it cannot be made, the waiter polls.
 HANDLE LoadLockEvent() {
@@ -135,7 +119,7 @@ bool RebuildBuffer(HWND window, std::int32_t width, std::int32_t height) {
     BufferGuard guard;
     if (const HDC old = GraphState.BufferDC) {
         BitBlt(fresh, 0, 0, Canvas.Width, Canvas.Height, old, 0, 0, SRCCOPY);
-        DeleteBuffer(old);
+        DeleteWithSelected(old);
     }
     GraphState.BufferDC = fresh;
     Canvas = TCanvas{width, height, TBorder{}};
@@ -147,7 +131,7 @@ bool RebuildBuffer(HWND window, std::int32_t width, std::int32_t height) {
 void ReleaseBuffer() {
     BufferGuard guard;
     if (GraphState.BufferDC)
-        DeleteBuffer(GraphState.BufferDC);
+        DeleteWithSelected(GraphState.BufferDC);
     GraphState.BufferDC = nullptr;
     Canvas = TCanvas{};
     ReleasePixelStaging();

@@ -234,7 +234,7 @@ bool ReadCanvasRows(void* context, int top, int count, unsigned char* samples) {
     const auto width = static_cast<std::size_t>(rows.Size.cx);
     rows.Band.resize(width * static_cast<std::size_t>(count));
     bool read = false;
-    WithBuffer([&](HDC buffer) {
+    WithCanvas([&](HDC buffer) {
         const SIZE size = BufferSize(buffer);
         read = size.cx == rows.Size.cx && size.cy == rows.Size.cy &&
                ReadBufferBlock(buffer, {0, top, rows.Size.cx, count, 0}, rows.Band.data(), width);
@@ -254,7 +254,7 @@ bool ReadCanvasRows(void* context, int top, int count, unsigned char* samples) {
 // make, a band of rows at a time.
 bool SaveCanvas(UINT codePage, DWORD flags, std::string_view path) {
     CanvasRows rows{};
-    WithBuffer([&](HDC buffer) { rows.Size = BufferSize(buffer); });
+    WithCanvas([&](HDC buffer) { rows.Size = BufferSize(buffer); });
     if (rows.Size.cx <= 0 || rows.Size.cy <= 0)
         return Fail("there is no canvas to save: the window is gone or was never made");
     if (PictureSizeAllowed(rows.Size.cx, rows.Size.cy))

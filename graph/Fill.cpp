@@ -189,8 +189,9 @@ std::optional<FillBox> ScanlineFill(std::span<std::uint32_t> pixels, std::int32_
     PixelBits claims(pixels.size());
     if (!edges.Usable() || !claims.Usable())
         return std::nullopt;
+    // By the low 24 bits: a picture's pixels carry their transparency above them.
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        if (pixels[i] == border)
+        if ((pixels[i] & 0x00FFFFFF) == border)
             edges.Set(i);
     }
     const std::optional<FillBox> box = ClaimArea(edges, claims, width, height, x, y, stackRuns);
@@ -234,7 +235,7 @@ bool FindBorder(HDC buffer, SIZE size, COLORREF edge, PixelBits& border) {
             return false;
         const std::size_t first = static_cast<std::size_t>(top) * width;
         for (std::size_t i = 0; i < width * static_cast<std::size_t>(rows); ++i) {
-            if (band.Pixels[i] == edge)
+            if ((band.Pixels[i] & 0x00FFFFFF) == edge)
                 border.Set(first + i);
         }
     }

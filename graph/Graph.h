@@ -35,7 +35,8 @@
 // Failures are quiet: nothing is thrown, logged or shown; GraphFailure says
 // why the last one on the calling thread happened (see Failures at the end). With no window
 // (creation failed, or the window was closed or its thread ended) there is no
-// buffer either: drawing does nothing and WaitForKey returns at once. Input
+// buffer either: drawing on the canvas does nothing (pictures still work, see
+// "Drawing on pictures") and WaitForKey returns at once. Input
 // reaches only a shown window: while it is hidden (before ShowGraph, after
 // CloseGraph) or gone, ReadKey, ReadChar, ReadLine and ReadClick give what is
 // queued and then return at once with their "nothing" values. Results are the
@@ -385,7 +386,7 @@ void RefreshNow();
 void WaitFrame(std::int32_t framesPerSecond);
 // Seconds since the library started, on WaitFrame's monotonic clock; never decreasing.
 double GraphSeconds();
-// The back buffer's colour at (x,y); GraphNoColor outside it or with no buffer.
+// The target's colour at (x,y); GraphNoColor outside it or with no buffer.
 GraphColor ReadPixel(std::int32_t x, std::int32_t y);
 // Draws a block with its top-left at (x,y); what falls outside the buffer is cut off.
 void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width,
@@ -553,7 +554,7 @@ GraphPicture LoadPicture(std::string_view path);
 GraphPicture LoadPicture(std::u8string_view path);
 // Decodes a PNG or BMP file held in memory, as LoadPicture; a size over INT32_MAX fails.
 GraphPicture DecodePicture(const void* data, std::size_t size);
-// The buffer's pixels in that rectangle, opaque; GraphNoColor outside the buffer.
+// The target's pixels in that rectangle (the canvas's opaque); GraphNoColor outside it.
 GraphPicture GrabPicture(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
 // Draws the picture with its top-left at (x,y), each pixel blended by its
 // transparency t: (src * (255 - t) + dst * t + 127) / 255 per channel.
@@ -568,6 +569,63 @@ void MakeTransparent(GraphPicture& picture, GraphColor color);
 bool SavePicture(std::string_view path, const GraphPicture& picture);
 // Writes .png or .bmp (UTF-8 path) as the ANSI SavePicture; false for an empty picture.
 bool SavePicture(std::u8string_view path, const GraphPicture& picture);
+
+// ---------------------------------------------------------------------------
+// Drawing on pictures. Between BeginPicture and EndPicture a picture is the
+// target: every drawing operation (pixels, lines, shapes, polygons, pies,
+// FillArea, text, DrawPixels, ClearGraph, DrawPicture) draws on it, and
+// ReadPixel, ReadPixels and GrabPicture read it, transparency included; so
+// inside a picture GraphNoColor is also an invisible white pixel. Only the
+// program's thread calls these. Pictures need no window: they work with no
+// display, after CloseGraph and after the window is gone.
+// - A new picture is all GraphNoColor (invisible). Shapes, lines and pixels
+//   are drawn by the platform exactly as on the canvas, and every pixel they
+//   touch becomes opaque; pixels not touched keep what they had.
+// - DrawPixels and ClearGraph write the 32-bit values as given, high byte
+//   included: ClearGraph(GraphNoColor) makes the picture invisible again.
+// - DrawPicture composes "over": with a = 255 - t on each side and
+//   D = a_s * 255 + a_d * (255 - a_s), a_out = a_s + (a_d * (255 - a_s) + 127)
+//   / 255 and each channel (c_s * a_s * 255 + c_d * a_d * (255 - a_s) + D / 2)
+//   / D; D = 0 gives GraphNoColor. Over an opaque pixel that is the canvas's
+//   blend, over an invisible one the source pixel.
+// - Text is drawn with an antialiased copy of the font and its coverage
+//   composed "over" in the font colour: smooth, partly transparent edges,
+//   never a fringe of another colour. With a solid brush its box is filled
+//   with the background colour first; with a hollow brush only the letters.
+// - FillArea compares colours by their low 24 bits, as on the canvas, so an
+//   invisible pixel counts as white; the pixels it fills become opaque.
+// - The picture starts with copies of the canvas's pen, brush, font, font
+//   colour and background; with no canvas, with what a new canvas gets (default
+//   pen and brush, the 96-DPI default font, black text, an opaque white
+//   background). Changes made meanwhile are the picture's own: after
+//   EndPicture the canvas's attributes are as they were before BeginPicture.
+// - GraphWidth, GraphHeight, SaveGraph, Refresh, RefreshNow and WaitFrame keep
+//   to the canvas; ReadLine echoes on the canvas and shows it.
+// - Everything made for the target is freed by EndPicture, or when the
+//   program ends with a picture still the target.
+// ---------------------------------------------------------------------------
+
+// A new width x height picture, every pixel GraphNoColor, becomes the target.
+// False, nothing changed, if a picture already is the target (no nesting), for
+// a size <= 0 or over the picture limits, or without memory or GDI objects.
+bool BeginPicture(std::int32_t width, std::int32_t height);
+// A copy of start becomes the target; false as above, and for a malformed start.
+bool BeginPicture(const GraphPicture& start);
+// Makes the canvas the target again and returns what was drawn on the
+// picture (SavePicture(path, EndPicture()) saves it); an empty picture when
+// no picture was the target.
+GraphPicture EndPicture();
+
+// Pictures turned and scaled: new pictures, the target never touched; a
+// malformed picture, one over the limits or a result over them gives an empty one.
+
+// The picture mirrored: horizontal takes x to Width - 1 - x, vertical y to Height - 1 - y.
+GraphPicture FlipPicture(const GraphPicture& picture, bool horizontal, bool vertical);
+// The picture turned counterclockwise on screen by quarterTurns (any integer,
+// modulo 4, negative included); a w x h picture becomes h x w for odd turns.
+GraphPicture TurnPicture(const GraphPicture& picture, std::int32_t quarterTurns);
+// Each pixel becomes a factor x factor block, factor 1..16; empty outside that range.
+GraphPicture ScalePicture(const GraphPicture& picture, std::int32_t factor);
 
 // ---------------------------------------------------------------------------
 // Sound. Sounds are plain values that the program owns. They play through

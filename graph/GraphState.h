@@ -16,6 +16,7 @@
 #include "Graph.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -23,10 +24,26 @@ namespace graph::detail {
 
 static_assert(sizeof(GraphColor) == sizeof(COLORREF), "colours are passed on as COLORREF");
 
+// A picture as the drawing target (Target.cpp makes it): a memory device
+// context over a top-down 32-bit DIB section, Width pixels a row. Its pixels
+// are 0xTTRRGGBB: the transparency in the high byte, as in a GraphColor, with
+// red and blue in the DIB's places. GDI writes 0 in the high byte of every
+// pixel it draws, so what it touches becomes opaque, while copies into it
+// (BitBlt, SetDIBitsToDevice) keep the byte.
+struct TargetPicture {
+    HDC DC;
+    std::uint32_t* Bits;
+    std::int32_t Width;
+    std::int32_t Height;
+};
+
 struct TGraphState {
     HANDLE ThreadHandle;
     HWND WindowHandle;
     HDC BufferDC;
+    // The picture that is the drawing target; DC null while the canvas is.
+    // Written and read by the program's thread only.
+    TargetPicture Target;
     ATOM ClassAtom;
     HANDLE ReadyEvent;
     std::int32_t ScreenWidth;
@@ -50,6 +67,21 @@ inline HWND CurrentWindow() {
 }
 inline void SetCurrentWindow(HWND window) {
     std::atomic_ref<HWND>(GraphState.WindowHandle).store(window);
+}
+
+// The picture whose device context dc is, while it is the target; null for
+// any other device context, the canvas's among them.
+inline const TargetPicture* PictureTarget(HDC dc) {
+    return dc && dc == GraphState.Target.DC ? &GraphState.Target : nullptr;
+}
+
+// The address of the picture's pixel (x, y), once GDI has drawn everything it
+// queued for the picture: its pixels are read and written directly from here on.
+inline std::uint32_t* FlushedPixels(const TargetPicture& picture, std::int32_t x = 0,
+                                    std::int32_t y = 0) {
+    GdiFlush();
+    return picture.Bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(picture.Width) +
+           static_cast<std::size_t>(x);
 }
 
 inline bool FitsInt32(std::int64_t value) {
@@ -98,11 +130,40 @@ struct BufferGuard {
     BufferGuard& operator=(const BufferGuard&) = delete;
 };
 
-// Runs draw(BufferDC) under the lock; does nothing when there is no buffer.
+// Runs draw on the drawing target under the lock: the picture that is the
+// target, else the canvas; does nothing with neither. Every drawing operation
+// finds its device context here, and its size through BufferSize (Pixels.h).
+// The lock is taken for a picture too: the staging memory the drawing uses
+// goes with the canvas on the window thread.
 template <class Draw> void WithBuffer(Draw draw) {
+    BufferGuard guard;
+    if (const HDC target = GraphState.Target.DC ? GraphState.Target.DC : GraphState.BufferDC)
+        draw(target);
+}
+
+// Runs draw(BufferDC) under the lock whatever the target: for what saves or
+// echoes the canvas itself. Does nothing when there is no buffer.
+template <class Draw> void WithCanvas(Draw draw) {
     BufferGuard guard;
     if (GraphState.BufferDC)
         draw(GraphState.BufferDC);
+}
+
+// Deletes a memory device context together with the bitmap, pen, brush and
+// font still selected into it. Stock objects among them are left alone by
+// DeleteObject.
+inline void DeleteWithSelected(HDC dc) {
+    const HGDIOBJ selected[] = {
+        GetCurrentObject(dc, OBJ_BITMAP),
+        GetCurrentObject(dc, OBJ_PEN),
+        GetCurrentObject(dc, OBJ_BRUSH),
+        GetCurrentObject(dc, OBJ_FONT),
+    };
+    DeleteDC(dc);
+    for (HGDIOBJ object : selected) {
+        if (object)
+            DeleteObject(object);
+    }
 }
 
 // How much of the sound concern's work a stop ends: the voices (the window

@@ -11,6 +11,7 @@
 #include "Failure.h"
 #include "Keyboard.h"
 #include "Pixels.h"
+#include "Target.h"
 #include "UprightFont.h"
 #include "Window.h"
 
@@ -217,6 +218,7 @@ std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
     SettleConsole();
     if (ConsoleOwnsTyping())
         return {};
+    const CanvasAsTarget canvas;
     LineEcho echo(x, y);
     return EditTypedLine(maxLength, echo);
 }

@@ -4,6 +4,8 @@
 // msimg32.dll and GdiAlphaBlend wants premultiplied colours and rounds
 // otherwise. A drawn row is converted, or blended, straight into the DIB's
 // order: each costs one pass over the pixels, as DrawPixels' own conversion.
+// Onto a picture that is the target, rows whose pixels are not all opaque are
+// composed "over" instead, keeping the transparency that is left.
 #include "Pictures.h"
 
 #include "ConsoleHook.h"
@@ -31,6 +33,13 @@ constexpr std::uint32_t SwapToDib(std::uint32_t pixel) {
 // A picture pixel blended over a DIB pixel, in the DIB's order.
 std::uint32_t BlendToDib(GraphColor source, std::uint32_t under) {
     return SwapToDib(BlendPixel(source, SwapToDib(under)));
+}
+
+// Picture pixels over a row of the target picture's pixels, which may be transparent.
+void OverRow(const GraphColor* source, const std::uint32_t* under, std::uint32_t* out,
+             std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = SwapKeepingTransparency(OverPixel(source[i], SwapKeepingTransparency(under[i])));
 }
 
 bool CopyRowPlain(const GraphColor* source, std::uint32_t* out, std::size_t count) {
@@ -228,9 +237,12 @@ void Draw(std::int32_t x, std::int32_t y, const GraphPicture& picture, std::int3
             const std::uint32_t* under = ReadBufferDib(buffer, block, underStride);
             if (!under)
                 return;
-            for (std::size_t row = 0; row < rows; ++row)
-                Rows.Blend(first + row * stride, under + row * underStride,
-                           dib.data() + row * inside, inside);
+            const bool onPicture = PictureTarget(buffer) != nullptr;
+            for (std::size_t row = 0; row < rows; ++row) {
+                const std::uint32_t* below = under + row * underStride;
+                const auto blend = onPicture && !AllOpaque(below, inside) ? OverRow : Rows.Blend;
+                blend(first + row * stride, below, dib.data() + row * inside, inside);
+            }
         }
         WriteBufferDib(buffer, block, dib.data());
     });
@@ -288,7 +300,7 @@ bool AllOpaque(const GraphColor* pixels, std::size_t count) {
 GraphPicture GrabBuffer() {
     GraphPicture picture;
     bool read = false;
-    WithBuffer([&](HDC buffer) {
+    WithCanvas([&](HDC buffer) {
         const SIZE size = BufferSize(buffer);
         if (size.cx <= 0 || size.cy <= 0 || !PictureSizeAllowed(size.cx, size.cy))
             return;

@@ -43,6 +43,33 @@ constexpr GraphColor BlendPixel(GraphColor source, GraphColor destination) {
     return blended;
 }
 
+// A picture pixel "over" a pixel that may be transparent too, both
+// GraphColors, in integers with a = 255 - t on each side: with weights
+// w_s = a_s * 255 and w_d = a_d * (255 - a_s), a_out = a_s + (w_d + 127) / 255
+// and each channel (c_s * w_s + c_d * w_d + D / 2) / D for D = w_s + w_d.
+// Dividing by the weights' own sum keeps every channel within 0.5 of the exact
+// quotient and never over 255; nothing over nothing (D = 0) is GraphNoColor.
+// Over an opaque pixel this is BlendPixel exactly, over an invisible one the
+// source pixel.
+constexpr GraphColor OverPixel(GraphColor source, GraphColor destination) {
+    const std::uint32_t sourceAlpha = 255 - (source >> 24);
+    const std::uint32_t sourceWeight = sourceAlpha * 255;
+    const std::uint32_t destinationWeight = (255 - (destination >> 24)) * (255 - sourceAlpha);
+    const std::uint32_t total = sourceWeight + destinationWeight;
+    if (total == 0)
+        return GraphNoColor;
+    const std::uint32_t alpha = sourceAlpha + (destinationWeight + 127) / 255;
+    GraphColor over = (255 - alpha) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t channel =
+            ((source >> shift & 0xFF) * sourceWeight +
+             (destination >> shift & 0xFF) * destinationWeight + total / 2) /
+            total;
+        over |= channel << shift;
+    }
+    return over;
+}
+
 // The two steps of drawing a row of picture pixels, each in one pass, each
 // giving the DIB's order (0x00RRGGBB) that the buffer is written in:
 // - Copy converts count pixels and says whether all of them were opaque (it

@@ -15,6 +15,10 @@
 // blend under a picture, makes a section of its own size, which the next
 // banded read gives back. Both are only touched under the buffer lock and go
 // with the buffer when it is rebuilt or released.
+//
+// A picture that is the drawing target is read and written in its own memory
+// instead, transparency included: GetPixel and the swap to colours clear the
+// high byte.
 #include "Pixels.h"
 
 #include "BackBuffer.h"
@@ -62,21 +66,33 @@ void FreeReadSection() {
     PixelState.ReadHeight = 0;
 }
 
+void SwapKeepingPlain(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        to[i] = SwapKeepingTransparency(from[i]);
+}
+
 #if defined(__i386__) || defined(__x86_64__)
-__attribute__((target("ssse3"))) void SwapRedBlueSsse3(const std::uint32_t* from, std::uint32_t* to,
-                                                       std::size_t count) {
-    const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
+// Both swaps, four pixels at a time: red and blue change places; the high
+// byte is kept (Keep) or cleared. Tail does what is left over.
+template <bool Keep, SwapFunction Tail>
+__attribute__((target("ssse3"))) void SwapSsse3(const std::uint32_t* from, std::uint32_t* to,
+                                                std::size_t count) {
+    // Each pixel's high byte from itself, or zero.
+    constexpr char high[4] = {Keep ? 3 : -1, Keep ? 7 : -1, Keep ? 11 : -1, Keep ? 15 : -1};
+    const __m128i order =
+        _mm_setr_epi8(2, 1, 0, high[0], 6, 5, 4, high[1], 10, 9, 8, high[2], 14, 13, 12, high[3]);
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_shuffle_epi8(p, order));
     }
-    SwapRedBlueScalar(from + i, to + i, count - i);
+    Tail(from + i, to + i, count - i);
 }
 
-__attribute__((target("sse2"))) void SwapRedBlueSse2(const std::uint32_t* from, std::uint32_t* to,
-                                                     std::size_t count) {
-    const __m128i green = _mm_set1_epi32(0x0000FF00);
+template <bool Keep, SwapFunction Tail>
+__attribute__((target("sse2"))) void SwapSse2(const std::uint32_t* from, std::uint32_t* to,
+                                              std::size_t count) {
+    const __m128i kept = _mm_set1_epi32(static_cast<int>(Keep ? 0xFF00FF00u : 0x0000FF00u));
     const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -84,9 +100,9 @@ __attribute__((target("sse2"))) void SwapRedBlueSse2(const std::uint32_t* from, 
         const __m128i rb = _mm_and_si128(p, redBlue);
         const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_or_si128(swapped, _mm_and_si128(p, green)));
+                         _mm_or_si128(swapped, _mm_and_si128(p, kept)));
     }
-    SwapRedBlueScalar(from + i, to + i, count - i);
+    Tail(from + i, to + i, count - i);
 }
 #endif
 
@@ -204,11 +220,32 @@ SwapFunctionList SwapFunctions() {
 #if defined(__i386__) || defined(__x86_64__)
     __builtin_cpu_init();
     if (__builtin_cpu_supports("sse2"))
-        available.Functions[available.Count++] = SwapRedBlueSse2;
+        available.Functions[available.Count++] = SwapSse2<false, SwapRedBlueScalar>;
     if (__builtin_cpu_supports("ssse3"))
-        available.Functions[available.Count++] = SwapRedBlueSsse3;
+        available.Functions[available.Count++] = SwapSsse3<false, SwapRedBlueScalar>;
 #endif
     return available;
+}
+
+SwapFunctionList SwapKeepingFunctions() {
+    SwapFunctionList available{{SwapKeepingPlain}, 1};
+#if defined(__i386__) || defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("sse2"))
+        available.Functions[available.Count++] = SwapSse2<true, SwapKeepingPlain>;
+    if (__builtin_cpu_supports("ssse3"))
+        available.Functions[available.Count++] = SwapSsse3<true, SwapKeepingPlain>;
+#endif
+    return available;
+}
+
+void SwapKeepingTransparency(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
+    // Chosen on first use, as SwapRedBlue's.
+    if (!PixelState.SwapKeeping) {
+        const SwapFunctionList available = SwapKeepingFunctions();
+        PixelState.SwapKeeping = available.Functions[available.Count - 1];
+    }
+    PixelState.SwapKeeping(from, to, count);
 }
 
 void SwapRedBlue(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
@@ -232,11 +269,17 @@ void ReleasePixelStaging() {
     PixelState.ReadDC = nullptr;
 }
 
-SIZE BufferSize(HDC) {
+SIZE BufferSize(HDC buffer) {
+    if (const TargetPicture* picture = PictureTarget(buffer))
+        return SIZE{picture->Width, picture->Height};
     return HeldCanvasSize();
 }
 
 const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride) {
+    if (const TargetPicture* picture = PictureTarget(buffer)) {
+        stride = static_cast<std::size_t>(picture->Width);
+        return FlushedPixels(*picture, clip.Left, clip.Top);
+    }
     const std::uint32_t* section = CopyToSection(buffer, clip);
     stride = static_cast<std::size_t>(PixelState.ReadWidth);
     return section;
@@ -245,6 +288,15 @@ const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_
 bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride) {
     const std::int32_t bandRows = BandRows(clip.Width, clip.Height);
     const auto width = static_cast<std::size_t>(clip.Width);
+    if (const TargetPicture* picture = PictureTarget(buffer)) {
+        // Its own memory, transparency kept.
+        const auto pictureWidth = static_cast<std::size_t>(picture->Width);
+        const std::uint32_t* first = FlushedPixels(*picture, clip.Left, clip.Top);
+        for (std::size_t row = 0; row < static_cast<std::size_t>(clip.Height); ++row)
+            SwapKeepingTransparency(first + row * pictureWidth, pixels + clip.First + row * stride,
+                                    width);
+        return true;
+    }
     for (std::int32_t first = 0; first < clip.Height; first += bandRows) {
         const BlockClip band = Band(clip, first, bandRows);
         const std::uint32_t* section = CopyToSection(buffer, band);
@@ -272,8 +324,13 @@ GraphColor ReadPixel(std::int32_t x, std::int32_t y) {
     GraphColor colour = GraphNoColor;
     WithBuffer([&](HDC buffer) {
         const SIZE size = BufferSize(buffer);
-        if (x >= 0 && y >= 0 && x < size.cx && y < size.cy)
-            colour = GetPixel(buffer, x, y);
+        if (x < 0 || y < 0 || x >= size.cx || y >= size.cy)
+            return;
+        if (const TargetPicture* picture = PictureTarget(buffer)) {
+            colour = SwapKeepingTransparency(*FlushedPixels(*picture, x, y));
+            return;
+        }
+        colour = GetPixel(buffer, x, y);
     });
     return colour;
 }
@@ -311,6 +368,14 @@ void ClearGraph(GraphColor color) {
     SettleConsoleAndHome();
     WithBuffer([color](HDC buffer) {
         const SIZE size = BufferSize(buffer);
+        if (const TargetPicture* picture = PictureTarget(buffer)) {
+            // As given, high byte included: a brush would write it opaque.
+            const std::uint32_t pixel = SwapKeepingTransparency(color);
+            std::fill_n(FlushedPixels(*picture),
+                        static_cast<std::size_t>(size.cx) * static_cast<std::size_t>(size.cy),
+                        pixel);
+            return;
+        }
         const HBRUSH brush = CreateSolidBrush(color);
         if (!brush)
             return;
@@ -327,6 +392,15 @@ void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixel
                       std::size_t stride) {
     const std::int32_t bandRows = BandRows(clip.Width, clip.Height);
     const auto inside = static_cast<std::size_t>(clip.Width);
+    if (const TargetPicture* picture = PictureTarget(buffer)) {
+        // The values as given, high byte included, straight into its memory.
+        const auto width = static_cast<std::size_t>(picture->Width);
+        std::uint32_t* first = FlushedPixels(*picture, clip.Left, clip.Top);
+        for (std::size_t row = 0; row < static_cast<std::size_t>(clip.Height); ++row)
+            SwapKeepingTransparency(pixels + clip.First + row * stride, first + row * width,
+                                    inside);
+        return;
+    }
     std::uint32_t* staging = Staging(inside * static_cast<std::size_t>(bandRows));
     if (!staging)
         return;
@@ -345,6 +419,14 @@ void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixel
 }
 
 void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib) {
+    if (const TargetPicture* picture = PictureTarget(buffer)) {
+        const auto width = static_cast<std::size_t>(picture->Width);
+        const auto inside = static_cast<std::size_t>(clip.Width);
+        std::uint32_t* first = FlushedPixels(*picture, clip.Left, clip.Top);
+        for (std::size_t row = 0; row < static_cast<std::size_t>(clip.Height); ++row)
+            std::copy_n(dib + row * inside, inside, first + row * width);
+        return;
+    }
     // Top-down, and all of its rows at once: no scan-line arithmetic.
     const BITMAPINFO info = DibInfo(clip.Width, -clip.Height);
     SetDIBitsToDevice(buffer, clip.Left, clip.Top, static_cast<DWORD>(clip.Width),

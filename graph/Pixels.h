@@ -38,13 +38,24 @@ struct SwapFunctionList {
     std::size_t Count;
 };
 SwapFunctionList SwapFunctions();
+// Swaps the low and third bytes of a pixel and keeps the high one: a colour
+// with its transparency to a picture target's pixel and back.
+constexpr std::uint32_t SwapKeepingTransparency(std::uint32_t pixel) {
+    return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+}
+// The same for count pixels. from and to may be equal.
+void SwapKeepingTransparency(const std::uint32_t* from, std::uint32_t* to, std::size_t count);
+// Every way of doing it this processor can run, the plain one first, the
+// fastest, which SwapKeepingTransparency uses, last.
+SwapFunctionList SwapKeepingFunctions();
 // The blocks' staging memory, the DIB section that reads go through and the
 // swap this processor runs best, used under the buffer lock. No constructor:
 // usable from any static constructor.
 struct TPixelState {
     std::uint32_t* Staging;
-    std::size_t Capacity; // in pixels
-    SwapFunction Swap;    // chosen on first use
+    std::size_t Capacity;     // in pixels
+    SwapFunction Swap;        // chosen on first use
+    SwapFunction SwapKeeping; // the same for SwapKeepingTransparency
     // A top-down 32-bit DIB section selected into ReadDC, as large as one band
     // or the last read that had to be whole; its rows are ReadWidth pixels apart.
     HDC ReadDC;
@@ -64,20 +75,25 @@ std::int32_t BandRows(std::int32_t width, std::int32_t height);
 // buffer and when it is rebuilt).
 void ReleasePixelStaging();
 
-// The canvas's size in pixels, which its bitmap has; under the buffer lock.
+// The size in pixels of the target buffer is: a picture's while it is the
+// target, else the canvas's, which its bitmap has; under the buffer lock. The
+// one size every drawing operation uses.
 SIZE BufferSize(HDC buffer);
 // Reads the clip's rectangle, which lies in the buffer, into the block pixels
 // (stride pixels a row), from pixel clip.First on; false if the platform refused.
 bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride);
 // The clip's rectangle as the buffer holds it, in the DIB's order, top-down,
 // stride pixels a row, all at once; valid until the next read. Null if the
-// platform refused or the memory cannot be had.
+// platform refused or the memory cannot be had. For a picture that is the
+// target, its own memory, transparency in the high byte.
 const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride);
-// Writes the block's pixels from clip.First on into the clip's rectangle, as DrawPixels does.
+// Writes the block's pixels from clip.First on into the clip's rectangle, as
+// DrawPixels does; into a picture that is the target, high byte included.
 void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
                       std::size_t stride);
 // Writes clip.Width x clip.Height pixels already in the DIB's order
-// (0x00RRGGBB), rows top down, into the clip's rectangle.
+// (0x00RRGGBB), rows top down, into the clip's rectangle; into a picture that
+// is the target, high byte included.
 void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib);
 
 } // namespace graph::detail

@@ -4,6 +4,7 @@
 #include "Text.h"
 
 #include "ConsoleHook.h"
+#include "PictureText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -215,7 +216,12 @@ void WriteText(std::int32_t x, std::int32_t y, std::string_view text) {
     if (text.empty() || !UsableLength(text.size()))
         return;
     const int length = static_cast<int>(text.size());
-    WithBuffer([&](HDC buffer) { TextOutA(buffer, x, y, text.data(), length); });
+    WithBuffer([&](HDC buffer) {
+        if (const TargetPicture* picture = PictureTarget(buffer))
+            WritePictureText(*picture, x, y, TextRun{text.data(), nullptr, length});
+        else
+            TextOutA(buffer, x, y, text.data(), length);
+    });
 }
 
 void WriteText(std::int32_t x, std::int32_t y, std::u8string_view text) {
@@ -224,7 +230,12 @@ void WriteText(std::int32_t x, std::int32_t y, std::u8string_view text) {
     const std::optional<WideText> wide = ToWide(CP_UTF8, 0, Bytes(text));
     if (!wide)
         return;
-    WithBuffer([&](HDC buffer) { TextOutW(buffer, x, y, wide->Chars.get(), wide->Length); });
+    WithBuffer([&](HDC buffer) {
+        if (const TargetPicture* picture = PictureTarget(buffer))
+            WritePictureText(*picture, x, y, TextRun{nullptr, wide->Chars.get(), wide->Length});
+        else
+            TextOutW(buffer, x, y, wide->Chars.get(), wide->Length);
+    });
 }
 
 std::int32_t TextWidth(std::string_view text) {

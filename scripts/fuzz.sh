@@ -11,6 +11,7 @@
 # DecodeSound, from WAV files of every kind (sox's and the harness's own).
 # Fails on any sanitizer or memcheck report, crash, decode past the memory
 # counter's limit, or sound that is neither well-formed nor empty.
+# First it checks the "over" composition exhaustively.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 count=${1:-200000}
@@ -22,6 +23,7 @@ dir="$(build_dir fuzz)"
 cmake --preset fuzz -B "$dir" >/dev/null
 cmake --build "$dir" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-4}" -- --no-print-directory -s \
     >/dev/null
+"$dir/tests/fuzz/over_check"
 corpus="$dir/corpus"
 rm -rf "$corpus" && mkdir -p "$corpus"
 "$dir/tests/fuzz/picture_fuzz" make "$corpus"

@@ -404,6 +404,22 @@ const AloneCase aloneCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, AloneCharacters, ::testing::ValuesIn(aloneCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A picture as the drawing target does not take the line: it is echoed on the canvas.
+TEST_F(Typed, ReadLineEchoesOnTheCanvasWhileAPictureIsTheTarget) {
+    Background();
+    LineReference reference;
+    ASSERT_TRUE(Typing().Text(U"early").Key(VK_RETURN).Send());
+    ASSERT_TRUE(Becomes([] { return LastKeyWas(VK_RETURN, false); }));
+    ASSERT_TRUE(BeginPicture(64, 32));
+    const auto rescue = graphtest::CloseAfter(10000);
+    EXPECT_EQ(ReadLine(30, 100, 10), u8"early");
+    const GraphPicture picture = EndPicture();
+    EXPECT_FALSE(rescue.Fired());
+    for (const GraphColor pixel : picture.Pixels)
+        ASSERT_EQ(pixel, GraphNoColor) << "the line was drawn on the picture";
+    EXPECT_TRUE(graphtest::BufferMatches(reference.WithLine(30, 100, L"early")));
+}
+
 // What the window shows, read back through its own device context.
 std::vector<std::uint32_t> WindowPixels() {
     graphtest::ReferenceDC copy(640, 480);

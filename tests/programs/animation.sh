@@ -101,13 +101,19 @@ sprites)
     convert "$work/scenery.png" \( "$work/coin.bmp" -transparent "#FF00FF" \) \
         -geometry +300+200 -composite -depth 8 "rgb:$work/still.rgb"
     convert "$work/walker.png" -depth 8 "rgba:$work/walker.rgba"
+    # The signs it composes, as it saves them.
+    wine "$program" "$(winpath "$work")" 2>/dev/null || fail "the signs were not saved"
+    for sign in left right; do
+        convert "$work/sign-$sign.png" -depth 8 "rgba:$work/sign-$sign.rgba"
+    done
     start_program
     for i in 1 2 3 4 5; do
         shot_taken() { shoot "$(graph_window "$pid")" "$work/frame-$i.png"; }
         wait_until 10 shot_taken || fail "no screenshot of $name's window"
         convert "$work/frame-$i.png" -depth 8 "rgb:$work/frame-$i.rgb"
         wine "$sprite_check" "$(winpath "$work/still.rgb")" "$(winpath "$work/walker.rgba")" \
-            "$(winpath "$work/frame-$i.rgb")" 2>/dev/null ||
+            "$(winpath "$work/frame-$i.rgb")" "$(winpath "$work/sign-left.rgba")" 20 20 \
+            "$(winpath "$work/sign-right.rgba")" 520 20 2>/dev/null ||
             { cp "$work/frame-$i.png" "$PWD/failed-sprites-frame.png"; fail "screenshot $i is not one whole frame"; }
     done
     end_with_key "$pid" "$window" shift 0 "$name after Shift"
