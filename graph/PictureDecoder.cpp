@@ -1,10 +1,12 @@
 // PNG and BMP decoding by stb_image, compiled here with everything of it
 // static, so its symbols cannot meet another copy in a user's program. Only
 // the two formats are built: its JPEG decoder writes out of bounds on bad
-// Huffman tables, and GIF and PSD have published faults of their own. Its
-// allocations go through a counter, because a small header can ask for a
-// gigabyte and PNG's inflate grows its output without bound.
+// Huffman tables (a JPEG goes to JpegDecoder.h's decoder instead), and GIF and
+// PSD have published faults of their own. Its allocations go through a
+// counter, because a small header can ask for a gigabyte and PNG's inflate
+// grows its output without bound.
 #include "PictureDecoder.h"
+#include "JpegDecoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 namespace graph::detail {
@@ -204,6 +207,17 @@ GraphPicture Decode(const stbi_uc* bytes, int size) {
     return picture;
 }
 
+// A JPEG's own frame header is held to the limits before its decoder sees
+// the file.
+GraphPicture DecodeJpegFile(const unsigned char* bytes, std::size_t size) {
+    using namespace graph::detail;
+    const std::optional<JpegFrame> frame = ReadJpegFrame(bytes, size);
+    if (!frame || frame->Width <= 0 || frame->Height <= 0 ||
+        !PictureSizeAllowed(frame->Width, frame->Height))
+        return {};
+    return DecodeJpeg(bytes, size, *frame);
+}
+
 } // namespace
 
 GraphPicture DecodePicture(const void* data, std::size_t size) {
@@ -212,7 +226,10 @@ GraphPicture DecodePicture(const void* data, std::size_t size) {
     if (!data || size == 0 || size > INT32_MAX)
         return {};
     try {
-        return Decode(static_cast<const stbi_uc*>(data), static_cast<int>(size));
+        const auto* bytes = static_cast<const stbi_uc*>(data);
+        if (graph::detail::IsJpeg(bytes, size))
+            return DecodeJpegFile(bytes, size);
+        return Decode(bytes, static_cast<int>(size));
     } catch (const std::bad_alloc&) {
         return {};
     }
