@@ -395,6 +395,14 @@ bool SaveGraph(std::u8string_view path);
 // everywhere. Every failure (missing or refused file, another format, a
 // corrupt file, a file over 256 MiB, a picture over the limits, no memory)
 // gives an empty picture. The pen, brush, font and colours are never used.
+// JPEG: baseline and progressive, 8-bit grey or colour (1 or 3 components;
+// CMYK is refused), at most 256 scans, decoded by the platform's Windows
+// Imaging Component, whose DLLs are loaded from the system folder on the first
+// JPEG and kept. Its pixels are opaque; its EXIF orientation is not applied.
+// The size its frame header claims is checked against the limits first. The
+// calling thread is in COM's multithreaded apartment for the decode, unless
+// it already is in an apartment, which it keeps; afterwards COM on the thread
+// is as it was.
 // ---------------------------------------------------------------------------
 
 // Width x Height pixels, row by row from the top. A pixel is a GraphColor whose
@@ -405,11 +413,11 @@ struct GraphPicture {
     std::vector<GraphColor> Pixels;
 };
 
-// Reads a PNG or BMP file (ANSI path); alpha a becomes transparency 255 - a.
+// Reads a PNG, BMP or JPEG file (ANSI path); alpha a becomes transparency 255 - a.
 GraphPicture LoadPicture(std::string_view path);
-// Reads a PNG or BMP file (UTF-8 path); alpha a becomes transparency 255 - a.
+// Reads a PNG, BMP or JPEG file (UTF-8 path); alpha a becomes transparency 255 - a.
 GraphPicture LoadPicture(std::u8string_view path);
-// Decodes a PNG or BMP file held in memory, as LoadPicture; a size over INT32_MAX fails.
+// Decodes a PNG, BMP or JPEG file held in memory, as LoadPicture; a size over INT32_MAX fails.
 GraphPicture DecodePicture(const void* data, std::size_t size);
 // The buffer's pixels in that rectangle, opaque; GraphNoColor outside the buffer.
 GraphPicture GrabPicture(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);

@@ -8,9 +8,12 @@
 
 #include <windows.h>
 #include <wincodec.h>
+#include <wrl/client.h>
 
 namespace graph::detail {
 namespace {
+
+using Microsoft::WRL::ComPtr;
 
 using InitializeFunction = HRESULT(WINAPI*)(LPVOID, DWORD);
 using UninitializeFunction = void(WINAPI*)();
@@ -73,24 +76,6 @@ class Apartment {
     UninitializeFunction leave_;
 };
 
-// One reference to a COM object, released at the end of its scope.
-template <class Interface> class Com {
-  public:
-    Com() = default;
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    ~Com() {
-        if (object_)
-            object_->Release();
-    }
-    Interface** Out() { return &object_; }
-    Interface* Get() const { return object_; }
-    Interface* operator->() const { return object_; }
-
-  private:
-    Interface* object_ = nullptr;
-};
-
 // A 32bppBGRA pixel read as a little-endian word is 0xAARRGGBB; a picture
 // pixel is 0xTTBBGGRR, and a JPEG's are opaque.
 GraphColor PictureColour(std::uint32_t bgra) {
@@ -99,27 +84,27 @@ GraphColor PictureColour(std::uint32_t bgra) {
 
 GraphPicture Decode(IWICImagingFactory& factory, const unsigned char* bytes, std::size_t size,
                     const JpegFrame& frame) {
-    Com<IWICStream> stream;
-    if (FAILED(factory.CreateStream(stream.Out())) ||
+    ComPtr<IWICStream> stream;
+    if (FAILED(factory.CreateStream(stream.GetAddressOf())) ||
         FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes), static_cast<DWORD>(size))))
         return {};
-    Com<IWICBitmapDecoder> decoder;
-    if (FAILED(factory.CreateDecoderFromStream(stream.Get(), nullptr,
-                                               WICDecodeMetadataCacheOnDemand, decoder.Out())))
+    ComPtr<IWICBitmapDecoder> decoder;
+    if (FAILED(factory.CreateDecoderFromStream(
+            stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.GetAddressOf())))
         return {};
-    Com<IWICBitmapFrameDecode> source;
+    ComPtr<IWICBitmapFrameDecode> source;
     UINT width = 0;
     UINT height = 0;
     WICPixelFormatGUID format{};
-    if (FAILED(decoder->GetFrame(0, source.Out())) || FAILED(source->GetSize(&width, &height)) ||
-        FAILED(source->GetPixelFormat(&format)))
+    if (FAILED(decoder->GetFrame(0, source.GetAddressOf())) ||
+        FAILED(source->GetSize(&width, &height)) || FAILED(source->GetPixelFormat(&format)))
         return {};
     // The size checked is the one decoded.
     if (width != static_cast<UINT>(frame.Width) || height != static_cast<UINT>(frame.Height) ||
         (format != Bgr24 && format != Gray8))
         return {};
-    Com<IWICFormatConverter> converter;
-    if (FAILED(factory.CreateFormatConverter(converter.Out())) ||
+    ComPtr<IWICFormatConverter> converter;
+    if (FAILED(factory.CreateFormatConverter(converter.GetAddressOf())) ||
         FAILED(converter->Initialize(source.Get(), Bgra32, WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
         return {};
@@ -146,10 +131,10 @@ GraphPicture DecodeJpeg(const unsigned char* bytes, std::size_t size, const Jpeg
     const Apartment apartment(*com);
     if (!apartment.Usable())
         return {};
-    Com<IWICImagingFactory> factory;
+    ComPtr<IWICImagingFactory> factory;
     if (FAILED(com->CreateInstance(ImagingFactory1, nullptr, CLSCTX_INPROC_SERVER,
                                    __uuidof(IWICImagingFactory),
-                                   reinterpret_cast<void**>(factory.Out()))))
+                                   reinterpret_cast<void**>(factory.GetAddressOf()))))
         return {};
     return Decode(*factory.Get(), bytes, size, frame);
 }

@@ -1,8 +1,8 @@
 // The JPEG frame header, read by walking the file's markers the way the
-// platform's decoder reads them: segments by their lengths, bytes between
-// them skipped, each scan's entropy-coded data up to the next marker that is
-// neither a stuffed FF nor a restart. The walk goes on to the end of the
-// image, so that every scan is counted.
+// platform's decoder reads them: segments by their lengths, and between them
+// every byte that starts no segment passed over: a scan's entropy-coded data
+// with its stuffed FF 00 and its restart markers, fill bytes, garbage. The
+// walk goes on to the end of the image, so that every scan is counted.
 #include "JpegHeader.h"
 
 namespace graph::detail {
@@ -25,33 +25,9 @@ bool IsFrameHeader(unsigned char code) {
     return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
 }
 
-bool IsRestart(unsigned char code) {
-    return code >= 0xD0 && code <= 0xD7;
-}
-
 // Markers without a length: TEM, the restarts and SOI.
 bool StandsAlone(unsigned char code) {
-    return code == 0x01 || IsRestart(code) || code == 0xD8;
-}
-
-// Where the entropy-coded data that starts at `at` ends: at the FF of the next
-// marker, or at the end of the file.
-std::size_t ScanEnd(const unsigned char* bytes, std::size_t size, std::size_t at) {
-    while (at < size) {
-        if (bytes[at] != MarkerByte) {
-            ++at;
-            continue;
-        }
-        std::size_t next = at + 1;
-        while (next < size && bytes[next] == MarkerByte)
-            ++next;
-        if (next == size)
-            return size;
-        if (bytes[next] != 0 && !IsRestart(bytes[next]))
-            return at;
-        at = next + 1;
-    }
-    return size;
+    return code == 0x01 || (code >= 0xD0 && code <= 0xD8);
 }
 
 } // namespace
@@ -97,12 +73,8 @@ std::optional<JpegFrame> ReadJpegFrame(const unsigned char* bytes, std::size_t s
             frame = JpegFrame{static_cast<std::int32_t>(Big16(segment + 3)),
                               static_cast<std::int32_t>(Big16(segment + 1)), components};
         }
-        if (code == StartOfScan) {
-            if (!frame || ++scans > JpegScanLimit)
-                return std::nullopt;
-            at = size - at < length ? size : ScanEnd(bytes, size, at + length);
-            continue;
-        }
+        if (code == StartOfScan && (!frame || ++scans > JpegScanLimit))
+            return std::nullopt;
         at = size - at < length ? size : at + length;
     }
     return frame;

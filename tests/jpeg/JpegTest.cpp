@@ -27,8 +27,8 @@ void Append(Bytes& bytes, std::initializer_list<unsigned> values) {
 }
 
 void Segment(Bytes& bytes, unsigned code, const Bytes& payload) {
-    const std::size_t length = payload.size() + 2;
-    Append(bytes, {0xFF, code, static_cast<unsigned>(length >> 8), length & 0xFF});
+    const auto length = static_cast<unsigned>(payload.size() + 2);
+    Append(bytes, {0xFF, code, length >> 8, length & 0xFF});
     bytes.insert(bytes.end(), payload.begin(), payload.end());
 }
 
@@ -140,7 +140,8 @@ TEST(ReadJpegFrame, RefusesWhatTheLimitsCannotBeCheckedOn) {
         {"a lossless frame header first", {.frameCode = 0xC3}},
         {"an arithmetic-coded frame header first", {.frameCode = 0xC9}},
         {"257 scans", {.scans = 257}},
-        {"257 scans, restarts between them", {.scans = 257, .trailing = {0xFF, 0xD3}}},
+        {"257 scans, with stuffed bytes, restarts and fill bytes",
+         {.scans = 257, .trailing = {0xFF, 0x00, 0xFF, 0xD3, 0xFF, 0xFF, 0xD7}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
