@@ -428,7 +428,6 @@ void MeasurePictures() {
     DeleteFileA(path.c_str());
 
     const std::string jpeg = path.substr(0, path.size() - 3) + "jpg";
-    std::vector<unsigned char> decoded;
     if (!graphbench::WriteJpeg(jpeg, opaque)) {
         std::fprintf(stderr, "graph_bench: cannot write %s\n", jpeg.c_str());
         return;
@@ -436,7 +435,7 @@ void MeasurePictures() {
     Measure(
         "LoadPicture 640x480 JPEG / ReadFile+CoInitializeEx+factory+decode to BGRA+CoUninitialize",
         1.10, 5, [&](int) { LoadPicture(jpeg); },
-        [&](int) { graphbench::DecodeJpegRaw(jpeg, bytes, decoded); });
+        [&](int) { graphbench::DecodeJpegRaw(jpeg, bytes); });
     DeleteFileA(jpeg.c_str());
 }
 

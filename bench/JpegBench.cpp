@@ -59,12 +59,12 @@ bool WriteJpeg(const std::string& path, const GraphPicture& picture) {
            SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
 
-bool DecodeJpegRaw(const std::string& path, std::vector<unsigned char>& bytes,
-                   std::vector<unsigned char>& pixels) {
+std::vector<unsigned char> DecodeJpegRaw(const std::string& path,
+                                         std::vector<unsigned char>& bytes) {
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return {};
     bytes.resize(GetFileSize(file, nullptr));
     DWORD read = 0;
     const bool whole =
@@ -72,7 +72,7 @@ bool DecodeJpegRaw(const std::string& path, std::vector<unsigned char>& bytes,
         read == bytes.size();
     CloseHandle(file);
     if (!whole)
-        return false;
+        return {};
     const Apartment apartment;
     const ComPtr<IWICImagingFactory> factory = Factory();
     ComPtr<IWICStream> stream;
@@ -91,10 +91,12 @@ bool DecodeJpegRaw(const std::string& path, std::vector<unsigned char>& bytes,
         FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
                                      WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
-        return false;
-    pixels.assign(std::size_t{width} * height * 4, 0);
-    return SUCCEEDED(
-        converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()), pixels.data()));
+        return {};
+    std::vector<unsigned char> pixels(std::size_t{width} * height * 4);
+    if (FAILED(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size()),
+                                     pixels.data())))
+        return {};
+    return pixels;
 }
 
 } // namespace graphbench

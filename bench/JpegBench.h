@@ -15,8 +15,10 @@ bool WriteJpeg(const std::string& path, const GraphPicture& picture);
 
 // The raw path LoadPicture of a JPEG is measured against: the file read with
 // ReadFile into bytes, CoInitializeEx, the imaging factory, the frame decoded
-// to 32bppBGRA into pixels, and CoUninitialize. False when any step fails.
-bool DecodeJpegRaw(const std::string& path, std::vector<unsigned char>& bytes,
-                   std::vector<unsigned char>& pixels);
+// to 32bppBGRA, and CoUninitialize. The pixels are in fresh memory, as a
+// decode to a new picture has them (stbi_load's too); empty when any step
+// fails.
+std::vector<unsigned char> DecodeJpegRaw(const std::string& path,
+                                         std::vector<unsigned char>& bytes);
 
 } // namespace graphbench

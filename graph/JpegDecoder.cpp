@@ -76,10 +76,11 @@ class Apartment {
     UninitializeFunction leave_;
 };
 
-// A 32bppBGRA pixel read as a little-endian word is 0xAARRGGBB; a picture
-// pixel is 0xTTBBGGRR, and a JPEG's are opaque.
+// A 32bppBGRA pixel read as a little-endian word is 0xAARRGGBB; its bytes
+// reversed and shifted down, it is 0x00BBGGRR: a picture pixel, opaque, as a
+// JPEG's are.
 GraphColor PictureColour(std::uint32_t bgra) {
-    return (bgra & 0xFF) << 16 | (bgra & 0xFF00) | (bgra >> 16 & 0xFF);
+    return __builtin_bswap32(bgra) >> 8;
 }
 
 GraphPicture Decode(IWICImagingFactory& factory, const unsigned char* bytes, std::size_t size,
