@@ -40,10 +40,10 @@ template <class Function> Function Find(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// Loaded once, on the first JPEG; null when the platform has no imaging
-// component. The library's own reference keeps windowscodecs.dll loaded when
-// the last CoUninitialize would let COM unload it, so that COM finds this
-// copy each time.
+// Loaded once, on the first JPEG, and never freed; null when the platform has
+// no imaging component. The library's own reference to windowscodecs.dll
+// keeps it loaded when the thread's last CoUninitialize lets COM free the
+// servers it loaded, so the next JPEG does not load it again.
 const ComFunctions* LoadedCom() {
     static const ComFunctions com = [] {
         const HMODULE ole32 = LoadSystemLibrary(L"ole32.dll");
