@@ -26,9 +26,12 @@ struct ComFunctions {
 };
 
 // The platform's published identifiers, here so that the library links no
-// uuid library. The first factory: Windows 7 lacks the second.
+// uuid library and puts no __uuidof instance among a program's global names.
+// The first factory: Windows 7 lacks the second.
 constexpr GUID ImagingFactory1 = {
     0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
+constexpr GUID ImagingFactoryInterface = {
+    0xec5ec8a9, 0xc395, 0x4314, {0x9c, 0x77, 0x54, 0xd7, 0xa9, 0x35, 0xff, 0x70}};
 constexpr GUID Gray8 = {
     0x6fddc324, 0x4e03, 0x4bfe, {0xb1, 0x85, 0x3d, 0x77, 0x76, 0x8d, 0xc9, 0x08}};
 constexpr GUID Bgr24 = {
@@ -134,7 +137,7 @@ GraphPicture DecodeJpeg(const unsigned char* bytes, std::size_t size, const Jpeg
         return {};
     ComPtr<IWICImagingFactory> factory;
     if (FAILED(com->CreateInstance(ImagingFactory1, nullptr, CLSCTX_INPROC_SERVER,
-                                   __uuidof(IWICImagingFactory),
+                                   ImagingFactoryInterface,
                                    reinterpret_cast<void**>(factory.GetAddressOf()))))
         return {};
     return Decode(*factory.Get(), bytes, size, frame);
