@@ -8,6 +8,7 @@
 //     decodes.
 //   modules PNG JPEG: loading the PNG loads neither ole32.dll nor
 //     windowscodecs.dll; loading the JPEG loads both, from the system folder.
+//   empty FILE: LoadPicture of FILE gives the empty picture.
 //   plain-load: LoadLibraryW(L"windowscodecs.dll"), as a program might.
 //   by-path: windowscodecs.dll by the way for systems whose LoadLibraryExW has
 //     no LOAD_LIBRARY_SEARCH_SYSTEM32, which must find the system folder's.
@@ -140,6 +141,10 @@ int main(int argc, char** argv) {
         return Truncations(argv[2]);
     if (mode == "modules" && argc == 4)
         return Modules(argv[2], argv[3]);
+    if (mode == "empty" && argc == 3) {
+        const GraphPicture picture = LoadPicture(argv[2]);
+        return picture.Width == 0 && picture.Height == 0 && picture.Pixels.empty() ? 0 : 1;
+    }
     if (mode == "plain-load" && argc == 2)
         return LoadLibraryW(L"windowscodecs.dll") ? 0 : 1;
     if (mode == "by-path" && argc == 2) {
@@ -147,6 +152,7 @@ int main(int argc, char** argv) {
                                                                                               : 1;
     }
     std::fprintf(stderr, "usage: jpeg_scenario compare FILE RGBA WIDTH HEIGHT exact|upsampled | "
-                         "truncations FILE | modules PNG JPEG | plain-load | by-path\n");
+                         "truncations FILE | modules PNG JPEG | empty FILE | plain-load | "
+                         "by-path\n");
     return 2;
 }
