@@ -1,9 +1,12 @@
 // bounce: a ball bouncing off the edges of the window, 60 frames a second.
 // Each frame is drawn whole and then shown with RefreshNow, so the screen never
-// shows a frame half-drawn; WaitFrame keeps the pace. Any key ends it, and so
-// does closing the window.
+// shows a frame half-drawn; WaitFrame keeps the pace, and GraphSeconds gives
+// the ball its speed in pixels a second, whatever the frame rate. Any key ends
+// it, and so does closing the window.
 #include <Graph.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -12,12 +15,13 @@ constexpr GraphColor Background = 0x402010;
 constexpr GraphColor Ball = 0x20C0FF;
 constexpr std::int32_t Radius = 30;
 
-// One coordinate of the ball: moves by speed, turning back at either wall.
-void Step(std::int32_t& at, std::int32_t& speed, std::int32_t size) {
-    at += speed;
+// One coordinate of the ball: moves at speed for that many seconds, turning
+// back at either wall.
+void Step(double& at, double& speed, double seconds, std::int32_t size) {
+    at += speed * seconds;
     if (at < Radius || at > size - Radius) {
         speed = -speed;
-        at += 2 * speed;
+        at = std::max<double>(Radius, std::min<double>(at, size - Radius));
     }
 }
 
@@ -29,14 +33,18 @@ int main() {
     SetSolidBrush();
     SetBrushColor(Ball);
     SetPenColor(Ball);
-    std::int32_t x = 100, y = 80, dx = 5, dy = 3;
+    double x = 100, y = 80, dx = 300, dy = 180; // pixels a second
+    double before = GraphSeconds();
     while (GraphOpen() && !KeyPressed()) {
         ClearGraph(Background);
-        DrawCircle(x, y, Radius);
+        DrawCircle(static_cast<std::int32_t>(std::lround(x)),
+                   static_cast<std::int32_t>(std::lround(y)), Radius);
         RefreshNow();
         WaitFrame(60);
-        Step(x, dx, GraphWidth());
-        Step(y, dy, GraphHeight());
+        const double now = GraphSeconds();
+        Step(x, dx, now - before, GraphWidth());
+        Step(y, dy, now - before, GraphHeight());
+        before = now;
     }
     CloseGraph();
     return 0;

@@ -13,7 +13,7 @@ constexpr GraphColor Background = 0x402010, Ink = 0xF0F0F0;
 int main() {
     ShowGraph();
     ClearGraph(Background);
-    SelectFont("Arial", 28, 400, false, false, false, 0);
+    SelectFont("Arial", 28);
     SetFontColor(Ink);
     // The text's background is the brush colour.
     SetBrushColor(Background);

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <string>
 
 namespace {
@@ -50,7 +51,7 @@ GraphPicture Walker() {
     GraphPicture sheet = Blank(4 * Frame, 64, GraphNoColor);
     for (int f = 0; f < 4; ++f) {
         GraphPicture frame = Blank(Frame, 64, GraphNoColor);
-        const double swing = std::sin(f * 3.14159265 / 2) * 9;
+        const double swing = std::sin(f * std::numbers::pi / 2) * 9;
         // The shadow lets the ground show through, half covered.
         Disc(frame, 24, 60, 16, 3.5, Rgb(0, 0, 0) | 0x80000000);
         // A cape of glass that the scenery shows through.

@@ -5,6 +5,7 @@
 // BufferLock is never held here.
 #include "DisplayMode.h"
 
+#include "Failure.h"
 #include "View.h"
 #include "Window.h"
 
@@ -20,10 +21,35 @@ DEVMODEA DisplayModeRequest(std::int32_t width, std::int32_t height, std::uint8_
     return request;
 }
 
+namespace {
+
+// What a refused ChangeDisplaySettings says, in the library's words.
+const char* DisplayChangeCause(LONG result) {
+    switch (result) {
+    case DISP_CHANGE_RESTART:
+        return "the computer must restart for it";
+    case DISP_CHANGE_BADMODE:
+        return "the display does not have that mode";
+    case DISP_CHANGE_NOTUPDATED:
+        return "the settings could not be stored";
+    case DISP_CHANGE_BADFLAGS:
+    case DISP_CHANGE_BADPARAM:
+        return "the request is not valid";
+    default:
+        return "the display driver failed";
+    }
+}
+
+} // namespace
+
 bool ApplyDisplayMode(DEVMODEA& request, ChangeDisplayFn change) {
-    if (change(&request, CDS_FULLSCREEN | CDS_TEST) != DISP_CHANGE_SUCCESSFUL)
-        return false;
-    return change(&request, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+    for (const DWORD flags : {DWORD{CDS_FULLSCREEN | CDS_TEST}, DWORD{CDS_FULLSCREEN}}) {
+        const LONG result = change(&request, flags);
+        if (result != DISP_CHANGE_SUCCESSFUL)
+            return Fail({"the display refused ", Decimal(request.dmPelsWidth), " x ",
+                         Decimal(request.dmPelsHeight), ": ", DisplayChangeCause(result)});
+    }
+    return true;
 }
 
 } // namespace graph::detail
@@ -31,32 +57,39 @@ bool ApplyDisplayMode(DEVMODEA& request, ChangeDisplayFn change) {
 using namespace graph::detail;
 
 bool SetDisplayMode(std::int32_t width, std::int32_t height, std::uint8_t bitsPerPixel) {
+    const FailureScope scope("SetDisplayMode");
     DEVMODEA request = DisplayModeRequest(width, height, bitsPerPixel);
     const ModeChange change;
     return ApplyDisplayMode(request, ChangeDisplaySettingsA);
 }
 
 bool RestoreDisplayMode() {
+    const FailureScope scope("RestoreDisplayMode");
     const ModeChange change;
-    return ChangeDisplaySettingsA(nullptr, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+    const LONG result = ChangeDisplaySettingsA(nullptr, CDS_FULLSCREEN);
+    return result == DISP_CHANGE_SUCCESSFUL ||
+           Fail({"the display refused its stored mode: ", DisplayChangeCause(result)});
 }
 
 bool CoverScreen() {
+    const FailureScope scope("CoverScreen");
     // The mode may just have changed: cover the screen as it is now.
     GraphState.ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
     GraphState.ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
     const RECT screen{0, 0, GraphState.ScreenWidth, GraphState.ScreenHeight};
-    return PlaceAtZoomOne(screen, GraphState.ScreenWidth, GraphState.ScreenHeight);
+    return PlaceAtZoomOne(screen, GraphState.ScreenWidth, GraphState.ScreenHeight) ||
+           Fail(CurrentWindow() ? "the window cannot be placed over the screen" : NoWindow);
 }
 
 bool SetFullScreen(bool enable) {
+    const FailureScope scope("SetFullScreen");
     if (!enable)
         return RestoreDisplayMode();
     const std::int32_t height = GraphHeight();
     const std::int32_t width = GraphWidth();
     // Without a window there is no canvas size to switch to.
     if (width <= 0 || height <= 0)
-        return false;
+        return Fail(NoWindow);
     // A refused mode leaves the window, and any scaled view, as they were.
     if (!SetDisplayMode(width, height, 0))
         return false;
@@ -64,9 +97,12 @@ bool SetFullScreen(bool enable) {
 }
 
 bool CloseGraph() {
+    const FailureScope scope("CloseGraph");
     SetScaledFullScreen(false);
     SetFullScreen(false);
     if (const HWND window = CurrentWindow())
         ShowWindow(window, SW_HIDE);
+    // It always succeeds: what it leaves alone (no window, no mode to restore) is no failure.
+    ForgetFailure();
     return true;
 }

@@ -7,8 +7,10 @@
 // the wide-character calls and decodes it from memory.
 #include "Files.h"
 
+#include "Failure.h"
 #include "PictureDecoder.h"
 #include "Pictures.h"
+#include "Pixels.h"
 #include "Text.h"
 
 #include <algorithm>
@@ -35,6 +37,11 @@ template <class Attempt> auto RetryWhileShared(Attempt attempt) {
     return result;
 }
 
+// A name that still reaches a named pipe (a server's, or one on another
+// machine through \\server\pipe) lets its server act only as far as
+// identifying the program, never as the program's user.
+constexpr DWORD OpenFlags = FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION;
+
 struct HandleCloser {
     using pointer = HANDLE;
     void operator()(HANDLE handle) const { CloseHandle(handle); }
@@ -52,10 +59,11 @@ bool IsDiskFile(HANDLE file) {
 // flags: how the conversion treats bytes that the code page does not allow.
 std::optional<std::wstring> WidePath(UINT codePage, DWORD flags, std::string_view path) {
     if (path.find('\0') != std::string_view::npos)
-        return std::nullopt;
+        return Fail<std::optional<std::wstring>>("the path holds a NUL character");
     const std::optional<WideText> wide = ToWide(codePage, flags, path);
     if (!wide)
-        return std::nullopt;
+        return Fail<std::optional<std::wstring>>(
+            codePage == CP_UTF8 ? "the path is not well-formed UTF-8" : "the path is too long");
     return std::wstring(wide->Chars.get(), static_cast<std::size_t>(wide->Length));
 }
 
@@ -71,6 +79,16 @@ void WriteToFile(void* context, void* data, int size) {
         !WriteFile(writer.File, data, static_cast<DWORD>(size), &written, nullptr) ||
         written != static_cast<DWORD>(size))
         writer.Failed = true;
+}
+
+// Windows refuses to replace a read-only file and Wine does not: refused on
+// both, before anything is written, and again just before the rename.
+bool ReadOnly(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+bool Refused(const std::wstring& path) {
+    return OutsideFileNamespaces(path) || InDeviceNamespace(path);
 }
 
 // Where the file name starts in a path: after the last separator or drive.
@@ -97,10 +115,10 @@ class SideFile {
         constexpr int attempts = 100;
         for (int i = 0; i < attempts; ++i, seed += 7919u) {
             std::wstring path = target.substr(0, nameStart) + SideName(name, seed);
-            if (InDeviceNamespace(path))
+            if (Refused(path))
                 return;
-            handle_ = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+            handle_ = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, OpenFlags,
+                                  nullptr);
             if (handle_ != INVALID_HANDLE_VALUE) {
                 path_ = std::move(path);
                 return;
@@ -132,8 +150,9 @@ class SideFile {
     // target in one step.
     bool ReplaceTarget(const std::wstring& target) {
         const DWORD attributes = GetFileAttributesW(target.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES &&
-            !SetFileAttributesW(path_.c_str(), SideAttributes(attributes)))
+        if (ReadOnly(attributes) ||
+            (attributes != INVALID_FILE_ATTRIBUTES &&
+             !SetFileAttributesW(path_.c_str(), SideAttributes(attributes))))
             return false;
         kept_ = RetryWhileShared([&] {
             return MoveFileExW(path_.c_str(), target.c_str(),
@@ -148,38 +167,124 @@ class SideFile {
     bool kept_ = false;
 };
 
-bool Save(UINT codePage, DWORD flags, std::string_view path, const GraphPicture& picture) {
-    if (!WellFormed(picture) || picture.Pixels.empty() ||
-        !PictureSizeAllowed(picture.Width, picture.Height))
-        return false;
+// Why SavePicture refuses a picture.
+const char* PictureFault(const GraphPicture& picture) {
+    if (!WellFormed(picture))
+        return "the picture is malformed: it does not hold Width x Height pixels";
+    if (picture.Pixels.empty())
+        return "the picture is empty";
+    return "the picture is larger than 16384 pixels on a side or 2^24 in all";
+}
+
+// Writes a new file beside the target with write(handle, format), then puts
+// it in the target's place.
+template <class Write>
+bool SaveWith(UINT codePage, DWORD flags, std::string_view path, Write write) {
     const std::optional<std::wstring> target = WidePath(codePage, flags, path);
     if (!target)
         return false;
     const std::optional<PictureFormat> format = PictureFormatFor(*target);
-    if (!format || target->size() - NameStart(*target) > LongestName || InDeviceNamespace(*target))
-        return false;
+    if (!format)
+        return Fail(Quoted(path) + " ends in neither .png nor .bmp");
+    if (target->size() - NameStart(*target) > LongestName)
+        return Fail("the file name of " + Quoted(path) + " is longer than 255 characters");
+    if (InDeviceNamespace(*target))
+        return Fail(Quoted(path) + " names a device, not a disk file");
+    if (OutsideFileNamespaces(*target))
+        return Fail(Quoted(path) + " is neither a drive nor a UNC path");
+    if (ReadOnly(GetFileAttributesW(target->c_str())))
+        return Fail(Quoted(path) + " is read-only");
     SideFile side(*target);
     if (side.handle() == INVALID_HANDLE_VALUE)
-        return false;
-    const bool written = WritePictureTo(side.handle(), *format, picture);
+        return Fail("cannot make a new file beside " + Quoted(path) + ": " +
+                    SystemCause(GetLastError()));
+    const bool written = write(side.handle(), *format);
     if (!side.Close() || !written)
+        return Fail("cannot write " + Quoted(path) + ": " + SystemCause(GetLastError()));
+    if (!side.ReplaceTarget(*target))
+        return Fail("cannot replace " + Quoted(path) + ": " + SystemCause(GetLastError()));
+    return true;
+}
+
+bool Save(UINT codePage, DWORD flags, std::string_view path, const GraphPicture& picture) {
+    if (!WellFormed(picture) || picture.Pixels.empty() ||
+        !PictureSizeAllowed(picture.Width, picture.Height))
+        return Fail(PictureFault(picture));
+    return SaveWith(codePage, flags, path, [&](HANDLE file, PictureFormat format) {
+        return WritePictureTo(file, format, picture);
+    });
+}
+
+// Reads rows of the canvas for the row encoder; fails if the canvas is no
+// longer the size the save began with.
+struct CanvasRows {
+    SIZE Size;
+    std::vector<GraphColor> Band;
+};
+
+bool ReadCanvasRows(void* context, int top, int count, unsigned char* samples) {
+    CanvasRows& rows = *static_cast<CanvasRows*>(context);
+    const auto width = static_cast<std::size_t>(rows.Size.cx);
+    rows.Band.resize(width * static_cast<std::size_t>(count));
+    bool read = false;
+    WithBuffer([&](HDC buffer) {
+        const SIZE size = BufferSize(buffer);
+        read = size.cx == rows.Size.cx && size.cy == rows.Size.cy &&
+               ReadBufferBlock(buffer, {0, top, rows.Size.cx, count, 0}, rows.Band.data(), width);
+    });
+    if (!read)
         return false;
-    return side.ReplaceTarget(*target);
+    for (const GraphColor pixel : rows.Band) {
+        *samples++ = static_cast<unsigned char>(pixel);
+        *samples++ = static_cast<unsigned char>(pixel >> 8);
+        *samples++ = static_cast<unsigned char>(pixel >> 16);
+    }
+    return true;
+}
+
+// A canvas within the picture limits is saved as its grab, the files being
+// what they always were; a larger one, which SetGraphSize and CoverScreen can
+// make, a band of rows at a time.
+bool SaveCanvas(UINT codePage, DWORD flags, std::string_view path) {
+    CanvasRows rows{};
+    WithBuffer([&](HDC buffer) { rows.Size = BufferSize(buffer); });
+    if (rows.Size.cx <= 0 || rows.Size.cy <= 0)
+        return Fail("there is no canvas to save: the window is gone or was never made");
+    if (PictureSizeAllowed(rows.Size.cx, rows.Size.cy))
+        return Save(codePage, flags, path, GrabBuffer());
+    // About 16 MiB of samples a band.
+    constexpr std::int64_t bandBytes = std::int64_t{16} << 20;
+    const int bandRows =
+        static_cast<int>(std::max<std::int64_t>(1, bandBytes / (std::int64_t{rows.Size.cx} * 3)));
+    return SaveWith(codePage, flags, path, [&](HANDLE file, PictureFormat format) {
+        FileWriter writer{file, false};
+        return IsDiskFile(file) &&
+               EncodePictureInRows(format, rows.Size.cx, rows.Size.cy, bandRows, ReadCanvasRows,
+                                   &rows, WriteToFile, &writer) &&
+               !writer.Failed;
+    });
 }
 
 GraphPicture Load(UINT codePage, DWORD flags, std::string_view path) {
     const std::optional<std::wstring> wide = WidePath(codePage, flags, path);
-    if (!wide || wide->empty() || InDeviceNamespace(*wide))
+    if (!wide)
         return {};
+    if (wide->empty())
+        return Fail<GraphPicture>("the path is empty");
+    if (InDeviceNamespace(*wide))
+        return Fail<GraphPicture>(Quoted(path) + " names a device, not a disk file");
+    if (OutsideFileNamespaces(*wide))
+        return Fail<GraphPicture>(Quoted(path) + " is neither a drive nor a UNC path");
     // Delete sharing lets another program's save replace the file meanwhile.
     const UniqueHandle file = Opened(RetryWhileShared([&] {
         const HANDLE opened =
             CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                        OPEN_EXISTING, OpenFlags, nullptr);
         return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
     }));
     if (!file)
-        return {};
+        return Fail<GraphPicture>("cannot open " + Quoted(path) + ": " +
+                                  SystemCause(GetLastError()));
     return LoadFromHandle(file.get());
 }
 
@@ -195,6 +300,27 @@ bool InDeviceNamespace(const std::wstring& path) {
         return true;
     full.resize(length);
     return full.starts_with(L"\\\\.\\");
+}
+
+bool OutsideFileNamespaces(std::wstring_view path) {
+    const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (path.size() < 4 || !separator(path[0]) || !separator(path[3]))
+        return false;
+    const bool verbatim = separator(path[1]) && path[2] == L'?';
+    const bool objects = path[1] == L'?' && path[2] == L'?';
+    if (!verbatim && !objects)
+        return false;
+    if (objects)
+        return true;
+    const std::wstring_view rest = path.substr(4);
+    const bool drive =
+        rest.size() >= 3 &&
+        ((rest[0] >= L'A' && rest[0] <= L'Z') || (rest[0] >= L'a' && rest[0] <= L'z')) &&
+        rest[1] == L':' && separator(rest[2]);
+    const bool unc = rest.size() >= 4 && (rest[0] == L'U' || rest[0] == L'u') &&
+                     (rest[1] == L'N' || rest[1] == L'n') && (rest[2] == L'C' || rest[2] == L'c') &&
+                     separator(rest[3]);
+    return !drive && !unc;
 }
 
 std::wstring SideName(std::wstring_view targetName, std::uint32_t seed) {
@@ -217,9 +343,14 @@ DWORD SideAttributes(DWORD targetAttributes) {
 
 GraphPicture LoadFromHandle(HANDLE file) {
     LARGE_INTEGER size{};
-    if (!IsDiskFile(file) || !GetFileSizeEx(file, &size) || size.QuadPart <= 0 ||
-        static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
-        return {};
+    if (!IsDiskFile(file))
+        return Fail<GraphPicture>("the file is not a disk file");
+    if (!GetFileSizeEx(file, &size))
+        return Fail<GraphPicture>("cannot read the file's size: " + SystemCause(GetLastError()));
+    if (size.QuadPart <= 0)
+        return Fail<GraphPicture>("the file is empty");
+    if (static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
+        return Fail<GraphPicture>("the file is larger than 256 MiB");
     // The bytes go to memory kept from load to load, up to a few megabytes:
     // fresh memory each time would cost a tenth of a photo's decoding.
     constexpr std::size_t kept = std::size_t{16} << 20;
@@ -230,7 +361,9 @@ GraphPicture LoadFromHandle(HANDLE file) {
     DWORD read = 0;
     const bool whole =
         ReadFile(file, bytes.data(), static_cast<DWORD>(length), &read, nullptr) && read == length;
-    GraphPicture picture = whole ? DecodePicture(bytes.data(), length) : GraphPicture{};
+    GraphPicture picture =
+        whole ? DecodePicture(bytes.data(), length)
+              : Fail<GraphPicture>("cannot read the file: " + SystemCause(GetLastError()));
     if (bytes.size() > kept)
         std::vector<unsigned char>().swap(bytes);
     return picture;
@@ -282,52 +415,59 @@ std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
 // ANSI names are read as the platform's own ANSI file functions read them;
 // ill-formed UTF-8 would turn into U+FFFD and name some other file.
 bool SavePicture(std::string_view path, const GraphPicture& picture) {
+    const graph::detail::FailureScope scope("SavePicture");
     try {
         return graph::detail::Save(CP_ACP, 0, path, picture);
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 bool SavePicture(std::u8string_view path, const GraphPicture& picture) {
+    const graph::detail::FailureScope scope("SavePicture");
     try {
         return graph::detail::Save(CP_UTF8, MB_ERR_INVALID_CHARS,
                                    {reinterpret_cast<const char*>(path.data()), path.size()},
                                    picture);
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 bool SaveGraph(std::string_view path) {
+    const graph::detail::FailureScope scope("SaveGraph");
     try {
-        return SavePicture(path, graph::detail::GrabBuffer());
+        return graph::detail::SaveCanvas(CP_ACP, 0, path);
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 bool SaveGraph(std::u8string_view path) {
+    const graph::detail::FailureScope scope("SaveGraph");
     try {
-        return SavePicture(path, graph::detail::GrabBuffer());
+        return graph::detail::SaveCanvas(CP_UTF8, MB_ERR_INVALID_CHARS,
+                                         {reinterpret_cast<const char*>(path.data()), path.size()});
     } catch (const std::exception&) {
-        return false;
+        return graph::detail::Fail("not enough memory");
     }
 }
 
 GraphPicture LoadPicture(std::string_view path) {
+    const graph::detail::FailureScope scope("LoadPicture");
     try {
         return graph::detail::Load(CP_ACP, 0, path);
     } catch (const std::exception&) {
-        return {};
+        return graph::detail::Fail<GraphPicture>("not enough memory");
     }
 }
 
 GraphPicture LoadPicture(std::u8string_view path) {
+    const graph::detail::FailureScope scope("LoadPicture");
     try {
         return graph::detail::Load(CP_UTF8, MB_ERR_INVALID_CHARS,
                                    {reinterpret_cast<const char*>(path.data()), path.size()});
     } catch (const std::exception&) {
-        return {};
+        return graph::detail::Fail<GraphPicture>("not enough memory");
     }
 }

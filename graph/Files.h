@@ -23,6 +23,11 @@ inline constexpr std::uint64_t LoadFileLimit = std::uint64_t{256} << 20;
 // namespace, \\.\...: CON, NUL.png and C:\x\COM1.bmp become \\.\CON and the
 // like. A path whose full form cannot be had counts as one too.
 bool InDeviceNamespace(const std::wstring& path);
+// True for a path in the verbatim or the object namespace (\\?\..., \??\...)
+// other than a drive path \\?\X:\... or \\?\UNC\...: such a name reaches a
+// named pipe or any device past the device check, and is refused before
+// anything is opened.
+bool OutsideFileNamespaces(std::wstring_view path);
 // The name of a side file for a target called targetName: "~" and digits from
 // seed, never longer than targetName (nor than 10 characters), at least 2.
 std::wstring SideName(std::wstring_view targetName, std::uint32_t seed);

@@ -9,6 +9,7 @@
 //
 // WaitFrame sleeps on a high-resolution waitable timer where the system has
 // one; elsewhere it sleeps short and finishes on the performance counter.
+// GraphSeconds reads that same counter.
 #include "Frames.h"
 
 #include "BackBuffer.h"
@@ -50,6 +51,19 @@ std::int64_t CounterFrequency() {
     QueryPerformanceFrequency(&frequency);
     return frequency.QuadPart;
 }
+
+// GraphSeconds counts from the first of the library's start and its first
+// call: a program's static constructor may ask before this source's runs.
+std::int64_t ClockStart() {
+    if (FrameState.ClockStart == 0)
+        FrameState.ClockStart = Counter();
+    return FrameState.ClockStart;
+}
+
+struct ClockStarter {
+    ClockStarter() { ClockStart(); }
+};
+const ClockStarter clockStarter;
 
 // Clock reading of tick n; empty where it leaves the 64-bit range.
 std::optional<std::int64_t> TickTime(const FrameSchedule& schedule, std::int64_t tick,
@@ -158,4 +172,14 @@ void WaitFrame(std::int32_t framesPerSecond) {
     FrameState.Schedule = step.Next;
     if (step.WakeAt)
         SleepUntilCount(*step.WakeAt, FrameTimer());
+}
+
+double GraphSeconds() {
+    // The counter never goes back, and dividing by a constant keeps the order.
+    // On x87 the quotient keeps extra precision until it is stored: stored, it
+    // is exactly the double that a later reading is compared with, so two
+    // readings never seem to go back.
+    const volatile double seconds =
+        static_cast<double>(Counter() - ClockStart()) / static_cast<double>(CounterFrequency());
+    return seconds;
 }

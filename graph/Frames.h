@@ -68,8 +68,9 @@ template <class Clock> void SleepUntil(std::int64_t deadline, Clock& clock) {
 // is usable from any static constructor or destructor.
 struct TFrameState {
     FrameSchedule Schedule;
-    HANDLE Timer;    // high-resolution waitable timer, or null
-    bool TimerTried; // the timer was asked for once already
+    HANDLE Timer;            // high-resolution waitable timer, or null
+    bool TimerTried;         // the timer was asked for once already
+    std::int64_t ClockStart; // counter reading GraphSeconds counts from; 0 until read
 };
 extern TFrameState FrameState;
 

@@ -19,7 +19,8 @@
 //   a system call cannot keep the process from ending. Operations called from
 //   static destructors see no window.
 //
-// Failures are quiet: nothing is thrown, logged or shown. With no window
+// Failures are quiet: nothing is thrown, logged or shown; GraphFailure says
+// why the last one on the calling thread happened (see Failures at the end). With no window
 // (creation failed, or the window was closed or its thread ended) there is no
 // buffer either: drawing does nothing and WaitForKey returns at once. Input
 // reaches only a shown window: while it is hidden (before ShowGraph, after
@@ -40,6 +41,22 @@
 // and each of its values is taken modulo 256, as its parameter type does.
 // Coordinates are canvas pixels, origin top-left, y downward, also for the
 // mouse. Angles are radians, counterclockwise.
+//
+// Defaults: the canvas starts black, with a solid black pen 1 pixel wide, a
+// solid white brush, an opaque white text background and black text in the
+// system font. A rebuilt buffer (a resize at zoom 1) starts with them again.
+//
+// Strings: a plain string (std::string_view, "...") is text in the ANSI code
+// page, not UTF-8; write u8"..." for anything else. GCC writes a plain literal
+// as UTF-8 bytes, so WriteText(x, y, "π/2") draws "Ï€/2". A std::string s
+// that holds UTF-8 becomes a u8 view in one line:
+//   std::u8string_view(reinterpret_cast<const char8_t*>(s.data()), s.size())
+
+// Before anything else: a C compiler would otherwise stop at <version> below
+// with a message that does not say what is wrong.
+#ifndef __cplusplus
+#error "Graph.h is a C++20 header: compile this file as C++ (g++ -std=c++20)"
+#else
 #pragma once
 
 // Graph's declarations use std::span and char8_t: without them, one message
@@ -337,6 +354,8 @@ void RefreshNow();
 // Sleeps until the next tick of a steady schedule at that rate; the first call,
 // a change of rate, a late call or a rate outside 1..1000 returns at once.
 void WaitFrame(std::int32_t framesPerSecond);
+// Seconds since the library started, on WaitFrame's monotonic clock; never decreasing.
+double GraphSeconds();
 // The back buffer's colour at (x,y); GraphNoColor outside it or with no buffer.
 GraphColor ReadPixel(std::int32_t x, std::int32_t y);
 // Draws a block with its top-left at (x,y); what falls outside the buffer is cut off.
@@ -348,8 +367,13 @@ void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<Gr
 void ClearGraph(GraphColor color);
 
 // ---------------------------------------------------------------------------
-// Text. A text of more than INT32_MAX bytes, ANSI or UTF-8, draws nothing and
-// measures 0 x 0; a width beyond INT32_MAX pixels measures INT32_MAX.
+// Text. Text is drawn on the brush: with a solid brush each line sits in a box
+// of the brush colour (white by default, so white text on the black canvas is
+// a white bar); with a hollow brush the characters alone are drawn. Call
+// SetHollowBrush() to draw text alone. Plain strings are the ANSI code page;
+// write u8"..." for anything else (see Strings at the top). A text of more
+// than INT32_MAX bytes, ANSI or UTF-8, draws nothing and measures 0 x 0; a
+// width beyond INT32_MAX pixels measures INT32_MAX.
 // ---------------------------------------------------------------------------
 
 // Colour of the characters.
@@ -357,6 +381,13 @@ void SetFontColor(GraphColor color);
 // New current font (face cut to 31 chars, escapement in tenths of a degree).
 void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                 bool underline, bool strikeOut, std::int32_t escapement);
+// The same from a UTF-8 face ("MS ゴシック"): 31 UTF-16 units at most, ill-formed bytes U+FFFD.
+void SelectFont(std::u8string_view name, std::int32_t height, std::int32_t weight, bool italic,
+                bool underline, bool strikeOut, std::int32_t escapement);
+// SelectFont(name, height, 400, false, false, false, 0): a plain upright font.
+void SelectFont(std::string_view name, std::int32_t height);
+// SelectFont(name, height, 400, false, false, false, 0) from a UTF-8 face name.
+void SelectFont(std::u8string_view name, std::int32_t height);
 // Text on one line, top-left at (x,y); NUL, \n and \t are drawn as characters, most fonts' boxes.
 void WriteText(std::int32_t x, std::int32_t y, std::string_view text);
 // UTF-8 text as Unicode (ill-formed bytes become U+FFFD); one line, as above.
@@ -372,14 +403,18 @@ std::int32_t TextHeight(std::u8string_view text);
 
 // ---------------------------------------------------------------------------
 // Files. A path is ANSI or, as u8 text, UTF-8 (ill-formed UTF-8 and a NUL
-// inside fail). Names of devices (CON, NUL.png, COM1, \\.\...) and handles
-// that are not disk files are refused before a byte moves. A save writes a new
-// file beside the target, with the target's attributes but read-only, and
-// renames it over the target: a failed save leaves no partial file and an
-// existing file as it was.
+// inside fail). Names of devices (CON, NUL.png, COM1, \\.\...) and every
+// \\?\ or \??\ name but a drive path (\\?\X:\...) or \\?\UNC\... are refused
+// before anything is opened; handles that are not disk files before a byte
+// moves. Every file is opened so that a named pipe's server could only
+// identify the program, never act as its user. A save writes a new file beside
+// the target, with the target's attributes, and renames it over the target: a
+// failed save leaves no partial file and an existing file as it was. A
+// read-only target is refused before anything is written: false, nothing made.
 // ---------------------------------------------------------------------------
 
 // Writes the back buffer as .png or .bmp (ANSI path), replacing the file; true if all written.
+// Any canvas: one over 2^24 pixels is written in bands of rows, as a PNG without compression.
 bool SaveGraph(std::string_view path);
 // Writes the back buffer as .png or .bmp (UTF-8 path), replacing the file; true if all written.
 bool SaveGraph(std::u8string_view path);
@@ -390,16 +425,24 @@ bool SaveGraph(std::u8string_view path);
 // malformed one, an operation draws nothing, returns false or leaves it alone.
 // Pictures have at most 16384 pixels on a side and 2^24 in all. Loading reads
 // PNG (palette, grey, grey + alpha, RGB, RGBA, 16-bit samples by their high
-// byte, interlaced) and uncompressed 1-, 4-, 8-, 24- and 32-bit BMP, by the
-// contents, not the name; a 32-bit BMP's fourth byte is alpha unless it is 0
-// everywhere. Every failure (missing or refused file, another format, a
-// corrupt file, a file over 256 MiB, a picture over the limits, no memory)
-// gives an empty picture. The pen, brush, font and colours are never used.
+// byte, interlaced) and uncompressed 1-, 4-, 8-, 16-, 24- and 32-bit BMP, OS/2's
+// too, by the contents, not the name. A 32-bit BI_RGB BMP's fourth byte is
+// alpha unless it is 0 everywhere; BI_BITFIELDS takes alpha only from an alpha
+// mask, and without one the fourth byte is ignored. A PNG is corrupt unless
+// IHDR comes first, IEND last and every chunk's CRC-32 and the image data's
+// Adler-32 are right; any file is corrupt if a pixel would come from outside
+// it (an index past its palette, rows past its end). Every failure (missing or
+// refused file, another format, a corrupt file, a file over 256 MiB, a picture
+// over the limits, no memory) gives an empty picture. A decode holds at most
+// 512 MiB allocated at once (an interlaced 16-bit RGBA PNG of 2^24 pixels
+// needs 448 MiB), besides the file's bytes and the picture's own 4 bytes a
+// pixel. The pen, brush, font and colours are never used.
 // JPEG: baseline and progressive, 8-bit grey or colour (1 or 3 components;
 // CMYK is refused), at most 256 scans, decoded by the platform's Windows
 // Imaging Component, whose DLLs are loaded from the system folder on the first
 // JPEG and kept. Its pixels are opaque; its EXIF orientation is not applied.
-// The size its frame header claims is checked against the limits first. The
+// The size its frame header claims is checked against the limits first; the
+// platform's decoder then holds the whole frame, about 3 bytes a pixel. The
 // calling thread is in COM's multithreaded apartment for the decode, unless
 // it already is in an apartment, which it keeps; afterwards COM on the thread
 // is as it was.
@@ -435,4 +478,21 @@ bool SavePicture(std::string_view path, const GraphPicture& picture);
 // Writes .png or .bmp (UTF-8 path) as the ANSI SavePicture; false for an empty picture.
 bool SavePicture(std::u8string_view path, const GraphPicture& picture);
 
-#endif
+// ---------------------------------------------------------------------------
+// Failures. An operation that reports failure through its result (false, an
+// empty picture, a line ended without Enter) leaves a reason on the calling
+// thread: a short English sentence naming the operation and the cause, with
+// the system's cause where there is one, such as "LoadPicture: cannot open
+// 'walker.png': the file does not exist". Each operation named here that
+// succeeds empties it, and so does CloseGraph; the others leave it as it is.
+// Nothing is shown or logged: the program asks. Set by ShowGraph, SetZoom,
+// SetScaledFullScreen, SetGraphSize, SetDisplayMode, RestoreDisplayMode,
+// CoverScreen, SetFullScreen, ReadLine, SaveGraph, SavePicture, LoadPicture,
+// DecodePicture and GrabPicture.
+// ---------------------------------------------------------------------------
+
+// The calling thread's last failure, or empty; valid until that thread's next operation.
+std::string_view GraphFailure();
+
+#endif // C++20
+#endif // C++

@@ -7,6 +7,7 @@
 // ReadChar's, so those typed before the call are used too.
 #include "LineInput.h"
 
+#include "Failure.h"
 #include "Keyboard.h"
 #include "Pixels.h"
 #include "Window.h"
@@ -226,13 +227,16 @@ std::u16string ClipboardText() {
 using namespace graph::detail;
 
 std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
+    const FailureScope scope("ReadLine");
     LineEditor editor(maxLength);
     LineEcho echo(x, y);
     echo.Draw(editor.Text(), true);
     for (;;) {
         const std::optional<Stamped<char32_t>> typed = NextCharacter();
-        if (!typed)
+        if (!typed) {
+            Fail("the window is hidden or gone, so the line ended without Enter");
             break;
+        }
         LineEditor::Step step = editor.Type(typed->Item);
         if (step == LineEditor::Step::Paste)
             step = editor.Paste(ClipboardText()) ? LineEditor::Step::Changed

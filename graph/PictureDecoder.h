@@ -12,8 +12,10 @@ namespace graph::detail {
 
 inline constexpr std::int32_t PictureSideLimit = 16384;
 inline constexpr std::int64_t PicturePixelLimit = std::int64_t{1} << 24;
-// What one decode may hold allocated at once.
-inline constexpr std::size_t DecodeMemoryLimit = std::size_t{256} << 20;
+// What one decode may hold allocated at once: stb_image's most for a picture
+// within the limits is 448 MiB (an interlaced 16-bit RGBA PNG of 2^24 pixels),
+// and 64 MiB more is the margin.
+inline constexpr std::size_t DecodeMemoryLimit = std::size_t{512} << 20;
 
 // True for a width x height picture within the limits (an empty one included).
 bool PictureSizeAllowed(std::int64_t width, std::int64_t height);

@@ -6,6 +6,7 @@
 // order: each costs one pass over the pixels, as DrawPixels' own conversion.
 #include "Pictures.h"
 
+#include "Failure.h"
 #include "GraphState.h"
 #include "PictureDecoder.h"
 #include "Pixels.h"
@@ -304,14 +305,17 @@ GraphPicture GrabBuffer() {
 
 GraphPicture GrabPicture(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     using namespace graph::detail;
+    const FailureScope scope("GrabPicture");
     if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
-        return {};
+        return Fail<GraphPicture>(
+            {Decimal(width), " x ", Decimal(height),
+             " is no picture's size: 1 to 16384 on a side, 2^24 pixels in all"});
     GraphPicture picture;
     try {
         picture.Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
                               GraphNoColor);
     } catch (const std::bad_alloc&) {
-        return {};
+        return Fail<GraphPicture>("not enough memory");
     }
     bool read = false;
     WithBuffer([&](HDC buffer) {
@@ -322,7 +326,8 @@ GraphPicture GrabPicture(std::int32_t x, std::int32_t y, std::int32_t width, std
                                         static_cast<std::size_t>(width));
     });
     if (!read)
-        return {};
+        return Fail<GraphPicture>(
+            "the canvas cannot be read: the window is gone or was never made");
     picture.Width = width;
     picture.Height = height;
     return picture;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace graph::detail {
@@ -114,9 +115,13 @@ std::optional<WideText> ToWide(UINT codePage, DWORD flags, std::string_view text
     return wide;
 }
 
-LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
-                     bool underline, bool strikeOut, std::int32_t escapement) {
-    LOGFONTA font{};
+namespace {
+
+// The request's fields but the face, for either width of LOGFONT.
+template <class LogFont>
+LogFont FontFields(std::int32_t height, std::int32_t weight, bool italic, bool underline,
+                   bool strikeOut, std::int32_t escapement) {
+    LogFont font{};
     font.lfHeight = height;
     font.lfWidth = 0;
     font.lfEscapement = escapement;
@@ -130,9 +135,41 @@ LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t we
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = PROOF_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
+    return font;
+}
+
+// Makes the font and selects it in place of the buffer's current one.
+template <class LogFont, class Create> void UseFont(const LogFont& request, Create create) {
+    WithBuffer([&](HDC buffer) {
+        const HFONT font = create(&request);
+        // A program choosing fonts in a loop would otherwise run out of GDI handles.
+        if (font) {
+            DeleteObject(SelectObject(buffer, font));
+            TextState.MeasuredFont = nullptr;
+        }
+    });
+}
+
+} // namespace
+
+LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
+                     bool underline, bool strikeOut, std::int32_t escapement) {
+    LOGFONTA font = FontFields<LOGFONTA>(height, weight, italic, underline, strikeOut, escapement);
     const std::string_view face =
         name.substr(0, std::min(name.find('\0'), sizeof(font.lfFaceName) - 1));
     std::memcpy(font.lfFaceName, face.data(), face.size());
+    return font;
+}
+
+LOGFONTW FontRequest(std::wstring_view name, std::int32_t height, std::int32_t weight, bool italic,
+                     bool underline, bool strikeOut, std::int32_t escapement) {
+    LOGFONTW font = FontFields<LOGFONTW>(height, weight, italic, underline, strikeOut, escapement);
+    constexpr std::size_t room = std::size(font.lfFaceName) - 1;
+    std::size_t length = std::min(name.find(L'\0'), room);
+    // A face cut between the halves of a surrogate pair would end in half a character.
+    if (length == room && length < name.size() && IS_LOW_SURROGATE(name[length]))
+        --length;
+    std::copy_n(name.data(), length, font.lfFaceName);
     return font;
 }
 
@@ -146,16 +183,27 @@ void SetFontColor(GraphColor color) {
 
 void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                 bool underline, bool strikeOut, std::int32_t escapement) {
-    WithBuffer([&](HDC buffer) {
-        const LOGFONTA request =
-            FontRequest(name, height, weight, italic, underline, strikeOut, escapement);
-        const HFONT font = CreateFontIndirectA(&request);
-        // A program choosing fonts in a loop would otherwise run out of GDI handles.
-        if (font) {
-            DeleteObject(SelectObject(buffer, font));
-            TextState.MeasuredFont = nullptr;
-        }
-    });
+    UseFont(FontRequest(name, height, weight, italic, underline, strikeOut, escapement),
+            CreateFontIndirectA);
+}
+
+void SelectFont(std::u8string_view name, std::int32_t height, std::int32_t weight, bool italic,
+                bool underline, bool strikeOut, std::int32_t escapement) {
+    const std::optional<WideText> wide = ToWide(CP_UTF8, 0, Bytes(name));
+    if (!wide)
+        return;
+    UseFont(
+        FontRequest(std::wstring_view(wide->Chars.get(), static_cast<std::size_t>(wide->Length)),
+                    height, weight, italic, underline, strikeOut, escapement),
+        CreateFontIndirectW);
+}
+
+void SelectFont(std::string_view name, std::int32_t height) {
+    SelectFont(name, height, FW_NORMAL, false, false, false, 0);
+}
+
+void SelectFont(std::u8string_view name, std::int32_t height) {
+    SelectFont(name, height, FW_NORMAL, false, false, false, 0);
 }
 
 void WriteText(std::int32_t x, std::int32_t y, std::string_view text) {

@@ -24,7 +24,11 @@ struct TTextState {
     LONG MaxCharWidth;
 };
 extern TTextState TextState;
+// SelectFont's request: the face cut to 31 characters or at its first NUL.
 LOGFONTA FontRequest(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
+                     bool underline, bool strikeOut, std::int32_t escapement);
+// The same from a UTF-16 face, never cut between the halves of a surrogate pair.
+LOGFONTW FontRequest(std::wstring_view name, std::int32_t height, std::int32_t weight, bool italic,
                      bool underline, bool strikeOut, std::int32_t escapement);
 
 } // namespace graph::detail

@@ -11,6 +11,7 @@
 
 #include "BackBuffer.h"
 #include "Dpi.h"
+#include "Failure.h"
 #include "Window.h"
 
 #include <algorithm>
@@ -223,36 +224,44 @@ bool PlaceAtZoomOne(const RECT& area, std::int32_t width, std::int32_t height) {
 using namespace graph::detail;
 
 bool SetZoom(std::int32_t factor) {
+    const FailureScope scope("SetZoom");
     const HWND window = CurrentWindow();
-    if (!window || factor < 1 || factor > MaxZoom || ViewState.FullScreen.load())
-        return false;
+    if (!window)
+        return Fail(NoWindow);
+    if (factor < 1 || factor > MaxZoom)
+        return Fail({"the factor ", Decimal(factor), " is not 1 to 8"});
+    if (ViewState.FullScreen.load())
+        return Fail("the view is in the scaled full screen");
     const SIZE canvas = CanvasSize();
     if (canvas.cx <= 0 || canvas.cy <= 0)
-        return factor == 1;
+        return factor == 1 || Fail("there is no canvas to scale");
     const RECT work = WindowMonitorArea(window, true);
     const std::int64_t width = std::int64_t{canvas.cx} * factor;
     const std::int64_t height = std::int64_t{canvas.cy} * factor;
     if (factor > 1 && !Fits(width, height, work))
-        return false;
+        return Fail({Decimal(width), " x ", Decimal(height), " does not fit the work area"});
     ViewState.DpiRule.store(false);
-    return PlaceScaled(window, work, width, height, factor > 1);
+    return PlaceScaled(window, work, width, height, factor > 1) ||
+           Fail("the window cannot be placed");
 }
 
 bool SetScaledFullScreen(bool enable) {
+    const FailureScope scope("SetScaledFullScreen");
     const HWND window = CurrentWindow();
     if (!window)
-        return false;
+        return Fail(NoWindow);
     if (enable == ViewState.FullScreen.load())
         return true;
     if (enable) {
         RECT restore{};
         if (!GetWindowRect(window, &restore))
-            return false;
+            return Fail("the window's place cannot be read");
         const RECT monitor = WindowMonitorArea(window, false);
         ViewState.Restore = restore;
         ViewState.RestoreScaled = ViewState.Scaled.load();
         ViewState.FullScreen.store(true);
-        return PlaceScaled(window, monitor, Width(monitor), Height(monitor), true);
+        return PlaceScaled(window, monitor, Width(monitor), Height(monitor), true) ||
+               Fail("the window cannot cover the monitor");
     }
     const RECT restore = ViewState.Restore;
     ViewState.FullScreen.store(false);
@@ -262,7 +271,7 @@ bool SetScaledFullScreen(bool enable) {
                                      Height(restore), SWP_NOZORDER | SWP_NOACTIVATE) != 0;
     ViewState.Placing.store(false);
     SendMessageW(window, GraphViewMessage, 0, 0);
-    return placed;
+    return placed || Fail("the window cannot be put back");
 }
 
 std::int32_t GraphZoom() {
@@ -270,10 +279,16 @@ std::int32_t GraphZoom() {
 }
 
 bool SetGraphSize(std::int32_t width, std::int32_t height) {
+    const FailureScope scope("SetGraphSize");
     const HWND window = CurrentWindow();
-    if (!window || width < 1 || height < 1 || width > MaxCanvasSide || height > MaxCanvasSide)
-        return false;
-    const bool placed = PlaceAtZoomOne(WindowMonitorArea(window, true), width, height);
+    if (!window)
+        return Fail(NoWindow);
+    if (width < 1 || height < 1 || width > MaxCanvasSide || height > MaxCanvasSide)
+        return Fail(
+            {Decimal(width), " x ", Decimal(height), " is no canvas size: 1 to 16384 on a side"});
+    if (!PlaceAtZoomOne(WindowMonitorArea(window, true), width, height))
+        return Fail("the window cannot be placed");
     const SIZE canvas = CanvasSize();
-    return placed && canvas.cx == width && canvas.cy == height;
+    return (canvas.cx == width && canvas.cy == height) ||
+           Fail({"no buffer of ", Decimal(width), " x ", Decimal(height), " could be made"});
 }

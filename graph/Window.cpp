@@ -8,6 +8,7 @@
 #include "Window.h"
 
 #include "BackBuffer.h"
+#include "Failure.h"
 #include "Text.h"
 #include "View.h"
 
@@ -58,11 +59,14 @@ std::int32_t GraphHeight() {
 }
 
 bool ShowGraph() {
+    const FailureScope scope("ShowGraph");
     const HWND window = CurrentWindow();
     if (!window)
-        return false;
+        return Fail(NoWindow);
     ShowWindow(window, SW_SHOW);
-    return SetForegroundWindow(window) != 0;
+    if (!SetForegroundWindow(window))
+        return Fail("the window is shown, but the system kept another window in the foreground");
+    return true;
 }
 
 void Refresh() {

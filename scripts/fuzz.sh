@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # fuzz.sh [COUNT [SEED]]: builds the picture decoder's fuzz harness natively
 # with AddressSanitizer and UndefinedBehaviorSanitizer (the fuzz preset), makes
-# its seed corpus (every kind of PNG and BMP the library reads, and the formats
-# it refuses) and feeds DecodePicture COUNT mutated inputs from SEED (default
-# 200000 from 1). Fails on any sanitizer report, crash or decode past the
-# memory counter's limit.
+# its seed corpus (every kind of PNG and BMP the library reads, the formats it
+# refuses and the crafted files with faults) and feeds DecodePicture the seeds
+# and COUNT mutated inputs from SEED (default 200000 from 1). Then the same
+# harness without sanitizers runs the seeds and the first 2,000 of those
+# inputs under valgrind's memcheck, which sees what the sanitizers cannot: a
+# pixel read from memory the file never defined. Fails on any sanitizer or
+# memcheck report, crash or decode past the memory counter's limit.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 count=${1:-200000}
@@ -21,3 +24,5 @@ rm -rf "$corpus" && mkdir -p "$corpus"
 "$dir/tests/fuzz/picture_fuzz" make "$corpus"
 bash tests/pictures/make-pictures.sh "$corpus"
 "$dir/tests/fuzz/picture_fuzz" run "$corpus" "$count" "$seed"
+valgrind --quiet --error-exitcode=1 --exit-on-first-error=yes \
+    "$dir/tests/fuzz/picture_fuzz_plain" run "$corpus" "$((count < 2000 ? count : 2000))" "$seed"

@@ -3,7 +3,8 @@
 # operation_images program, runs it under Wine on a virtual X display of its
 # own and converts its bitmaps to PNG files that are the same byte for byte on
 # every run. The 32-bit build is used, in $GRAPH_BUILD_DIR/i686 (default
-# build/i686). Like scripts/test.sh it stops what runs in the Wine prefix first.
+# build/i686). Like scripts/test.sh it runs in a copy of the Wine prefix with a
+# wineserver of its own.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 scripts/setup.sh
@@ -14,9 +15,11 @@ build_preset i686 operation_images
 build="$(build_dir i686)"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# A wineserver left from an earlier display would serve a dead X connection.
-wineserver -k 2>/dev/null || true
+# A wineserver of its own, tied to this virtual display: one left from an
+# earlier display would serve a dead X connection.
+WINEPREFIX="$(isolated_prefix)"
+export WINEPREFIX
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$work" "$WINEPREFIX"' EXIT
 # Waiting for the wineserver inside the display lets Wine's own processes end
 # before the display goes.
 (cd "$work" && on_virtual_display bash -c 'wine "$1" . </dev/null && wineserver -w' _ \

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
           wine wine32:i386 wine64 xvfb xauth xdotool imagemagick x11-utils fonts-wine
-          fonts-liberation cmake googletest libstb-dev)
+          fonts-liberation cmake googletest libstb-dev valgrind)
 packages+=(${GRAPH_EXTRA_PACKAGES:-})
 
 sudo_if_needed() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }
@@ -28,6 +28,7 @@ fi
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     echo "setup: creating the Wine prefix $WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
     on_virtual_display wineboot -i >/dev/null 2>&1
     wineserver -w
 fi

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs graphsketch. With no X display it
 # runs on a virtual one, saves a screenshot, ends the program with a key press
-# and prints where the screenshot is. The 32-bit build is used, in
-# $GRAPH_BUILD_DIR/i686 (default build/i686).
+# and prints where the screenshot is, a screenshot of the whole virtual screen.
+# The 32-bit build is used, in $GRAPH_BUILD_DIR/i686 (default build/i686). The
+# Wine prefix is $WINEPREFIX, by default the project's own (scripts/wine-env.sh);
+# on the virtual display the program runs in a copy of it with a wineserver of
+# its own, the only one the script ends.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # shellcheck source=scripts/lib.sh
@@ -16,13 +19,17 @@ if [[ ${1:-} != --inside ]]; then
     if [[ -n "${DISPLAY:-}" ]]; then
         exec wine "$program"
     fi
-    # A wineserver left from an earlier display would serve a dead X connection.
-    wineserver -k 2>/dev/null || true
     on_virtual_display bash "$0" --inside
-    wineserver -k 2>/dev/null || true
     echo "graphsketch ran; screenshot: $shot"
     exit
 fi
+
+# A wineserver of its own, tied to this virtual display: one left from an
+# earlier display would serve a dead X connection, and ending a shared one
+# would end every other program of the prefix.
+WINEPREFIX="$(isolated_prefix)"
+export WINEPREFIX
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
 
 wine "$program" 2>/dev/null &
 pid=$!

@@ -13,18 +13,24 @@ for preset in "${presets[@]}"; do
     build_preset "$preset"
 done
 
-# Each suite gets a fresh display and a wineserver started for it (one left
-# from an earlier display would serve a dead X connection). Wine's desktop and
+# Each suite gets a fresh display and a wineserver started for it, on a copy
+# of the prefix: one left from an earlier display would serve a dead X
+# connection, and ending a shared one would end every other program of the
+# prefix; the script ends only the wineserver it started. Wine's desktop and
 # services are started before the tests, with no output: started by a test,
 # they would keep that test's output open, and ctest would wait for it.
 suite() {
-    on_virtual_display bash -c '
+    local prefix status=0
+    prefix="$(isolated_prefix)"
+    WINEPREFIX="$prefix" on_virtual_display bash -c '
         wineserver -p
         wine wineboot </dev/null >/dev/null 2>&1
         status=0
         ctest "$@" </dev/null || status=$?
         wineserver -k
-        exit "$status"' _ "$@"
+        exit "$status"' _ "$@" || status=$?
+    rm -rf "$prefix"
+    return "$status"
 }
 
 # The picture decoder, fuzzed natively with the sanitizers: a short run from a
@@ -33,7 +39,6 @@ failed=()
 echo "test: fuzz"
 scripts/fuzz.sh 20000 1 || failed+=(fuzz)
 
-wineserver -k 2>/dev/null || true
 for preset in "${presets[@]}"; do
     echo "test: $preset"
     # A test that fails is run once more: under Wine a process now and then

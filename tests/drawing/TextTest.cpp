@@ -108,6 +108,46 @@ const TextCase textCases[] = {
          TextOutA(dc, 50, 200, "Abracadabra", 11);
      },
      true},
+    // The short forms and the u8 faces, against the platform's CreateFont with
+    // every argument written out.
+    {"ShortFormIsPlainUprightFont",
+     [] {
+         SelectFont("Courier New", 20);
+         WriteText(50, 200, "Abracadabra");
+     },
+     [](HDC dc) {
+         Use(dc, CreateFontA(20, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, "Courier New"));
+         TextOutA(dc, 50, 200, "Abracadabra", 11);
+     },
+     true},
+    {"Utf8ShortForm",
+     [] {
+         SelectFont(u8"Liberation Serif", 28);
+         WriteText(50, 200, u8"Grüße");
+     },
+     [](HDC dc) {
+         Use(dc, CreateFontW(28, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, L"Liberation Serif"));
+         TextOutW(dc, 50, 200, L"Gr\u00FC\u00DFe", 5);
+     },
+     true},
+    {"Utf8SevenArgumentForm",
+     [] {
+         SetHollowBrush();
+         SelectFont(u8"Liberation Sans", 24, 700, true, true, true, 300);
+         WriteText(200, 300, u8"Grüße");
+     },
+     [](HDC dc) {
+         Transparent(dc);
+         Use(dc, CreateFontW(24, 0, 300, 0, FW_BOLD, TRUE, TRUE, TRUE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, PROOF_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, L"Liberation Sans"));
+         TextOutW(dc, 200, 300, L"Gr\u00FC\u00DFe", 5);
+     },
+     false},
 };
 
 // The text arguments the bad-input suite shares, on the default opaque white
@@ -219,6 +259,46 @@ TEST(FontRequest, FillsEveryField) {
         EXPECT_EQ(r.lfQuality, 2);
         EXPECT_EQ(r.lfPitchAndFamily, 0);
         EXPECT_EQ(std::memcmp(r.lfFaceName, e.lfFaceName, LF_FACESIZE), 0);
+    }
+}
+
+// The face of the font the buffer holds, as the platform keeps it.
+std::wstring SelectedFace() {
+    LOGFONTW font{};
+    WithBuffer(
+        [&](HDC buffer) { GetObjectW(GetCurrentObject(buffer, OBJ_FONT), sizeof font, &font); });
+    return font.lfFaceName;
+}
+
+// A face beyond the ANSI code page reaches the platform whole, in both u8 forms.
+TEST(Utf8Face, ReachesThePlatformUnchanged) {
+    FreshBuffer();
+    SelectFont(u8"MS ゴシック", 20);
+    EXPECT_EQ(SelectedFace(), L"MS \u30B4\u30B7\u30C3\u30AF");
+    SelectFont(u8"Ｍｓ 明朝", 20, 700, false, false, false, 0);
+    EXPECT_EQ(SelectedFace(), L"\uFF2D\uFF53 \u660E\u671D");
+}
+
+TEST(FontRequest, WideFaceIsCut31UnitsOrAtNulNeverInsideACharacter) {
+    const std::wstring thirty(30, L'a');
+    const struct {
+        const char* name;
+        std::wstring given, face;
+    } cases[] = {
+        {"Short", L"Arial", L"Arial"},
+        {"AtNul", std::wstring(L"Ari\0al", 6), L"Ari"},
+        {"LongCutTo31", thirty + L"bcd", thirty + L"b"},
+        {"PairAcrossTheCut", thirty + L"\U0001F600", thirty},
+        {"PairInsideTheRoom", std::wstring(29, L'a') + L"\U0001F600",
+         std::wstring(29, L'a') + L"\U0001F600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LOGFONTW font =
+            FontRequest(std::wstring_view(c.given), 14, 400, false, false, false, 0);
+        EXPECT_EQ(std::wstring(font.lfFaceName), c.face);
+        EXPECT_EQ(font.lfWeight, 400);
+        EXPECT_EQ(font.lfQuality, PROOF_QUALITY);
     }
 }
 

@@ -1,6 +1,7 @@
-// What saving and loading may touch: only disk files, through a side file
-// whose name is no longer than the target's, keeping the target's attributes,
-// and waiting out another program's hold on the file.
+// What saving and loading may touch: only disk files, never a named pipe,
+// through a side file whose name is no longer than the target's, keeping the
+// target's attributes, never replacing a read-only file, and waiting out
+// another program's hold on the file.
 #include "FileSupport.h"
 #include "TestSupport.h"
 
@@ -62,6 +63,101 @@ TEST(FileSafety, DeviceNamesAreRefusedByEveryOperation) {
     }
     SetCurrentDirectoryA(previous);
     EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST(OutsideFileNamespaces, OnlyDriveAndUncVerbatimPaths) {
+    const struct {
+        const wchar_t* path;
+        bool refused;
+    } cases[] = {
+        {L"\\\\?\\pipe\\a.png", true},
+        {L"\\??\\pipe\\a.png", true},
+        {L"\\??\\C:\\a.png", true},
+        {L"//?/pipe/a.png", true},
+        {L"\\\\?\\GLOBALROOT\\Device\\NamedPipe\\a.png", true},
+        {L"\\\\?\\Volume{01234567-89ab-cdef-0123-456789abcdef}\\a.png", true},
+        {L"\\\\?\\C:a.png", true},
+        {L"\\\\?\\UNCX\\a.png", true},
+        {L"\\\\?\\C:\\x\\a.png", false},
+        {L"\\\\?\\c:\\a.png", false},
+        {L"\\\\?\\UNC\\server\\share\\a.png", false},
+        {L"\\\\?\\unc\\server\\share\\a.png", false},
+        {L"C:\\x\\a.png", false},
+        {L"\\\\server\\share\\a.png", false},
+        {L"a.png", false},
+        {L"?\\a.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.path)));
+        EXPECT_EQ(OutsideFileNamespaces(c.path), c.refused);
+    }
+}
+
+// A named pipe of the test's own, waiting for a client: neither name that
+// reaches it past the device check connects, from any operation.
+TEST(FileSafety, PipeNamesAreRefusedBeforeAnythingIsOpened) {
+    FreshBuffer();
+    const std::string name = "graph-pipe-" + std::to_string(GetCurrentProcessId()) + ".png";
+    const HANDLE server = CreateNamedPipeA(("\\\\.\\pipe\\" + name).c_str(),
+                                           PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                           PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    OVERLAPPED connection{};
+    connection.hEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_FALSE(ConnectNamedPipe(server, &connection));
+    ASSERT_EQ(GetLastError(), DWORD{ERROR_IO_PENDING});
+    const GraphPicture picture = GrabPicture(0, 0, 4, 4);
+    for (const std::string prefix : {"\\\\?\\pipe\\", "\\??\\pipe\\"}) {
+        const std::string path = prefix + name;
+        SCOPED_TRACE(path);
+        const std::u8string utf8(path.begin(), path.end());
+        EXPECT_TRUE(LoadPicture(path).Pixels.empty());
+        EXPECT_TRUE(LoadPicture(utf8).Pixels.empty());
+        EXPECT_FALSE(SavePicture(path, picture));
+        EXPECT_FALSE(SaveGraph(utf8));
+        EXPECT_EQ(WaitForSingleObject(connection.hEvent, 0), DWORD{WAIT_TIMEOUT})
+            << "a client connected";
+    }
+    // The fixture sees a client that does connect.
+    const HANDLE client = CreateFileA(("\\\\.\\pipe\\" + name).c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(client, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(WaitForSingleObject(connection.hEvent, 1000), DWORD{WAIT_OBJECT_0});
+    CloseHandle(client);
+    CloseHandle(connection.hEvent);
+    CloseHandle(server);
+}
+
+TEST(FileSafety, VerbatimDrivePathsStillLoadAndSave) {
+    FreshBuffer();
+    Folder folder;
+    const GraphPicture picture = GrabPicture(0, 0, 4, 4);
+    const std::string path = "\\\\?\\" + (folder / "verbatim.png");
+    ASSERT_TRUE(SavePicture(path, picture));
+    EXPECT_EQ(LoadPicture(path).Pixels, picture.Pixels);
+}
+
+// Windows refuses to replace a read-only file and Wine does not; the library
+// refuses on both, before a side file is made.
+TEST(FileSafety, AReadOnlyTargetIsRefusedAndLeftAsItWas) {
+    FreshBuffer();
+    Folder folder;
+    const GraphPicture picture = GrabPicture(0, 0, 4, 4);
+    for (const char* name : {"graph.png", "graph.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder / name;
+        WriteFile(path, "a read-only picture");
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+        const std::u8string utf8(path.begin(), path.end());
+        EXPECT_FALSE(SaveGraph(path));
+        EXPECT_FALSE(SaveGraph(utf8));
+        EXPECT_FALSE(SavePicture(path, picture));
+        EXPECT_FALSE(SavePicture(utf8, picture));
+        EXPECT_EQ(ReadFile(path), "a read-only picture");
+        EXPECT_EQ(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_READONLY,
+                  DWORD{FILE_ATTRIBUTE_READONLY});
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::wstring>{L"graph.bmp", L"graph.png"}));
 }
 
 // A pipe stands for any handle that is not a disk file: neither a byte is

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# decode.sh SCENARIO WORK_DIR [EMULATOR...]: runs the save scenario in WORK_DIR
-# and checks that ImageMagick reads picture.png as a PNG and picture.bmp as a
-# BMP of the client size, each with exactly the buffer's pixels.
+# decode.sh SCENARIO WORK_DIR SIZE [EMULATOR...]: runs the save scenario in
+# WORK_DIR and checks that ImageMagick reads picture.png as a PNG and
+# picture.bmp as a BMP of the client size, each with exactly the buffer's
+# pixels. SIZE: "window" for the scenario's own odd window size, or WIDTHxHEIGHT
+# for a canvas made by SetGraphSize.
 set -uo pipefail
-scenario=$1 work=$2
-shift 2
+scenario=$1 work=$2 size=$3
+shift 3
+sizeArgs=()
+[[ $size == window ]] || sizeArgs=("${size%x*}" "${size#*x}")
 
 rm -rf "$work" && mkdir -p "$work" || exit 1
 # Wine's output goes to a file: Wine processes that this one may start live on
 # and would keep the test's output open.
-if ! (cd "$work" && "$@" "$scenario" >size.txt 2>scenario.log </dev/null); then
+if ! (cd "$work" && "$@" "$scenario" "${sizeArgs[@]}" >size.txt 2>scenario.log </dev/null); then
     echo "the save scenario failed:" >&2
     cat "$work/scenario.log" >&2
     exit 1

@@ -1,12 +1,15 @@
 // picture_fuzz make DIR | run DIR COUNT SEED
 //   make: writes the tests' own pattern and BMPs into DIR (make-pictures.sh
 //     then adds every other kind of PNG and BMP, and the refused formats).
-//   run: feeds DecodePicture COUNT inputs mutated from every file in DIR,
-//     from a fixed SEED: bytes flipped, inserted, removed and truncated, and
-//     size fields set to extremes. A decode whose allocations passed the
-//     memory counter's limit, or a picture that breaks the limits, ends the
-//     run with status 1; the sanitizers end it on any fault of their own.
-//     Prints what the run saw, the counter's peak among it.
+//   run: feeds DecodePicture every file in DIR as it is, then COUNT inputs
+//     mutated from them, from a fixed SEED: bytes flipped, inserted, removed
+//     and truncated, and size fields set to extremes. A decode whose
+//     allocations passed the memory counter's limit, or a picture that breaks
+//     the limits, ends the run with status 1; the sanitizers end it on any
+//     fault of their own. Prints what the run saw, the counter's peak among
+//     it, and a digest of every decoded pixel: under valgrind, a pixel from
+//     memory the file never defined is reported where the digest is printed.
+#include "Checksums.h"
 #include "PatternFiles.h"
 #include "PictureDecoder.h"
 
@@ -104,6 +107,20 @@ void ExtremeField(Bytes& bytes, Random& random) {
     PutLittle(bytes, field.at, value, field.width);
 }
 
+// Every chunk's CRC-32 made right again, so that a mutation inside a chunk
+// reaches the decoder past the checksum check.
+void FixCrcs(Bytes& bytes) {
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::uint32_t length = static_cast<std::uint32_t>(bytes[at]) << 24 |
+                                     static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+                                     static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length > bytes.size() - at - 12)
+            break;
+        PutBig(bytes, at + 8 + length, graph::detail::Crc32(&bytes[at + 4], length + 4));
+        at += 12 + length;
+    }
+}
+
 Bytes Mutated(const Bytes& seed, Random& random) {
     Bytes bytes = seed;
     const std::size_t steps = 1 + random.Below(4);
@@ -146,6 +163,8 @@ Bytes Mutated(const Bytes& seed, Random& random) {
             break;
         }
     }
+    if (bytes.size() > 8 && bytes[0] == 0x89 && bytes[1] == 'P' && random.Below(2) == 0)
+        FixCrcs(bytes);
     return bytes;
 }
 
@@ -177,8 +196,10 @@ int Run(const std::string& dir, std::uint64_t count, std::uint64_t seed) {
     std::uint64_t decoded = 0;
     std::uint64_t refused = 0;
     std::size_t peak = 0;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        const Bytes input = Mutated(corpus[random.Below(corpus.size())], random);
+    std::uint64_t digest = 0;
+    for (std::uint64_t i = 0; i < corpus.size() + count; ++i) {
+        const Bytes input =
+            i < corpus.size() ? corpus[i] : Mutated(corpus[random.Below(corpus.size())], random);
         const GraphPicture picture = DecodePicture(input.data(), input.size());
         const DecodeMemory memory = LastDecodeMemory();
         peak = std::max(peak, memory.Peak);
@@ -195,12 +216,16 @@ int Run(const std::string& dir, std::uint64_t count, std::uint64_t seed) {
             return 1;
         }
         decoded += !picture.Pixels.empty();
+        for (const GraphColor pixel : picture.Pixels)
+            digest = digest * 0x100000001B3ull ^ pixel;
     }
-    std::printf("picture_fuzz: %llu inputs from %zu seeds (seed %llu): %llu decoded, %llu "
-                "stopped by the memory counter; peak %zu bytes of %zu allowed\n",
-                static_cast<unsigned long long>(count), corpus.size(),
+    std::printf("picture_fuzz: %zu seeds and %llu inputs from them (seed %llu): %llu decoded, "
+                "%llu stopped by the memory counter; peak %zu bytes of %zu allowed; pixel "
+                "digest %016llx\n",
+                corpus.size(), static_cast<unsigned long long>(count),
                 static_cast<unsigned long long>(seed), static_cast<unsigned long long>(decoded),
-                static_cast<unsigned long long>(refused), peak, DecodeMemoryLimit);
+                static_cast<unsigned long long>(refused), peak, DecodeMemoryLimit,
+                static_cast<unsigned long long>(digest));
     return 0;
 }
 

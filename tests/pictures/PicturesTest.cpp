@@ -4,6 +4,8 @@
 #include "FileSupport.h"
 #include "TestSupport.h"
 
+#include "Checksums.h"
+#include "PatternFiles.h"
 #include "PictureDecoder.h"
 #include "PictureEncoder.h"
 #include "Pictures.h"
@@ -385,6 +387,85 @@ TEST(SaveGraph, WritesTheBytesOfTheBuffersThreeChannelEncoding) {
             },
             &expected);
         EXPECT_EQ(graphtest::files::ReadFile(folder / name), expected) << name;
+    }
+}
+
+// Every length around the steps of 8, 16 and 64 bytes and the modulus's
+// runs, from every alignment, each way of working out, against the tests'
+// bit-by-bit reference.
+TEST(Checksums, AgreeWithTheBitByBitReference) {
+    const std::string nine = "123456789";
+    const auto* check = reinterpret_cast<const unsigned char*>(nine.data());
+    EXPECT_EQ(Crc32(check, 9), 0xCBF43926u);
+    EXPECT_EQ(Adler32(check, 9), 0x091E01DEu);
+    std::mt19937 random(13);
+    std::vector<unsigned char> bytes(100008);
+    for (unsigned char& byte : bytes)
+        byte = static_cast<unsigned char>(random());
+    for (const std::size_t size :
+         {0u,  1u,  7u,   8u,   9u,   15u,   16u,   17u,   63u,    64u,
+          65u, 80u, 127u, 128u, 129u, 5551u, 5552u, 5553u, 11105u, 100000u}) {
+        for (std::size_t at = 0; at < 8; ++at) {
+            SCOPED_TRACE(testing::Message() << size << " bytes from " << at);
+            const std::uint32_t crc = picturetest::TestCrc(bytes.data() + at, size);
+            EXPECT_EQ(~Crc32Scalar(bytes.data() + at, size), crc);
+            EXPECT_EQ(~Crc32Folded(bytes.data() + at, size), crc);
+            const std::uint32_t adler = picturetest::TestAdler(bytes.data() + at, size);
+            EXPECT_EQ(Adler32Scalar(bytes.data() + at, size), adler);
+            EXPECT_EQ(Adler32Sse2(bytes.data() + at, size), adler);
+        }
+    }
+    for (const auto adler32 : {Adler32Scalar, Adler32Sse2}) {
+        EXPECT_EQ(adler32(bytes.data() + 6000, 94000, adler32(bytes.data(), 6000, 1)),
+                  adler32(bytes.data(), 100000, 1));
+    }
+    // The sums at their largest: every byte 255.
+    const std::vector<unsigned char> full(100000, 255);
+    EXPECT_EQ(Adler32Sse2(full.data(), full.size()),
+              picturetest::TestAdler(full.data(), full.size()));
+}
+
+struct Samples {
+    std::int32_t Width;
+    std::vector<unsigned char> Rgb;
+};
+
+bool CopyRows(void* context, int top, int count, unsigned char* samples) {
+    const Samples& from = *static_cast<const Samples*>(context);
+    const auto row = static_cast<std::size_t>(from.Width) * 3;
+    std::copy_n(from.Rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(top)),
+                row * static_cast<std::size_t>(count), samples);
+    return true;
+}
+
+void Append(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
+// In any bands, the row BMP is the whole-picture encoder's file byte for
+// byte, and the row PNG decodes to the picture (ImageMagick reads both at
+// sizes past the limits: files_decode_over_the_picture_limits).
+TEST(EncodePictureInRows, TheSameFileInAnyBands) {
+    const GraphPicture picture = Picture(37, 23, 14, 0);
+    Samples samples{37, {}};
+    for (const GraphColor pixel : picture.Pixels) {
+        samples.Rgb.insert(samples.Rgb.end(), {static_cast<unsigned char>(pixel),
+                                               static_cast<unsigned char>(pixel >> 8),
+                                               static_cast<unsigned char>(pixel >> 16)});
+    }
+    std::string whole;
+    ASSERT_TRUE(EncodePicture(PictureFormat::Bmp, 37, 23, 3, samples.Rgb.data(), Append, &whole));
+    for (const int band : {1, 5, 23, 100}) {
+        SCOPED_TRACE(testing::Message() << band << " rows a band");
+        std::string bmp;
+        ASSERT_TRUE(EncodePictureInRows(PictureFormat::Bmp, 37, 23, band, CopyRows, &samples,
+                                        Append, &bmp));
+        EXPECT_EQ(bmp, whole);
+        std::string png;
+        ASSERT_TRUE(EncodePictureInRows(PictureFormat::Png, 37, 23, band, CopyRows, &samples,
+                                        Append, &png));
+        EXPECT_TRUE(SamePicture(DecodePicture(png.data(), png.size()), picture));
     }
 }
 

@@ -2,8 +2,9 @@
 # decode.sh SCENARIO WORK_DIR [EMULATOR...]: makes a PNG or BMP of every kind
 # that LoadPicture reads, with ImageMagick and the scenario's own BMP writer,
 # and checks that the library decodes each to exactly the pixels ImageMagick
-# gives, transparency included; and that the formats it leaves out give the
-# empty picture.
+# gives, transparency included; that the formats it leaves out and the crafted
+# files that hold faults give the empty picture; and that every proper prefix
+# of each PNG and BMP gives the empty picture too.
 set -uo pipefail
 scenario=$1 work=$2
 shift 2
@@ -36,9 +37,17 @@ done <"$work/decoded.txt"
 for name in $(cat "$work/refused.txt"); do
     args=(empty . "$name")
     if ! (cd "$work" && run "$@"); then
-        echo "$name: decoded, though its format is left out" >&2
+        echo "$name: decoded, though it must be refused" >&2
         status=1
     fi
 done
+# Cut anywhere, a file is corrupt: RLE's prefixes too, though the whole is refused.
+while read -r name bits; do
+    [[ $name == *.png || $name == *.bmp ]] || continue
+    args=(prefixes . "$name" whole)
+    (cd "$work" && run "$@") || { echo "$name: a prefix decodes" >&2; status=1; }
+done <"$work/decoded.txt"
+args=(prefixes . rle8.bmp refused)
+(cd "$work" && run "$@") || { echo "rle8.bmp: a prefix decodes" >&2; status=1; }
 ((status)) && cat "$work/scenario.log" >&2
 exit "$status"

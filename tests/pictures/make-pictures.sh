@@ -2,9 +2,10 @@
 # make-pictures.sh DIR: from DIR/pattern.rgba (37 x 23, RGBA), makes with
 # ImageMagick a PNG or BMP of every kind LoadPicture reads, listed with their
 # sample depth in DIR/decoded.txt, and files of the formats it leaves out
-# (RLE BMP, GIF, PSD), listed in DIR/refused.txt. The BMPs the scenario wrote
-# itself are listed too. Also the fuzz harness's seed corpus, with JPEGs
-# (whose decoding the JPEG tests check).
+# (RLE BMP, GIF, PSD), listed in DIR/refused.txt. The files the scenario
+# wrote itself are listed too, the crafted ones from DIR/crafted-*.txt. Also
+# the fuzz harness's seed corpus, with JPEGs (whose decoding the JPEG tests
+# check).
 set -euo pipefail
 dir=$1
 cd "$dir"
@@ -26,6 +27,11 @@ convert "${source[@]}" -alpha off -colors 2 -type Palette -compress None bmp3:pa
 convert "${source[@]}" -alpha off -colors 16 -type Palette -compress None bmp3:palette4.bmp
 convert "${source[@]}" -alpha off -colors 200 -type Palette -compress None bmp3:palette8.bmp
 convert "${source[@]}" -alpha off -type TrueColor -compress None bmp3:rgb24.bmp
+# OS/2 BMPs: a 12-byte header, and 3-byte palette entries.
+convert "${source[@]}" -alpha off -colors 2 -type Palette bmp2:os2-palette1.bmp
+convert "${source[@]}" -alpha off -colors 16 -type Palette bmp2:os2-palette4.bmp
+convert "${source[@]}" -alpha off -colors 200 -type Palette bmp2:os2-palette8.bmp
+convert "${source[@]}" -alpha off -type TrueColor bmp2:os2-rgb24.bmp
 
 cat >decoded.txt <<LIST
 rgba.png 8
@@ -46,7 +52,12 @@ topdown24.bmp 8
 topdown32.bmp 8
 alpha32.bmp 8
 zeroalpha32.bmp 8
+os2-palette1.bmp 8
+os2-palette4.bmp 8
+os2-palette8.bmp 8
+os2-rgb24.bmp 8
 LIST
+sed 's/$/ 8/' crafted-decoded.txt >>decoded.txt
 
 convert "${source[@]}" -alpha off -colors 200 -type Palette -compress RLE bmp3:rle8.bmp
 convert "${source[@]}" -alpha off jpg:photo.jpg
@@ -54,4 +65,4 @@ convert "${source[@]}" -alpha off -interlace JPEG jpg:progressive.jpg
 convert "${source[@]}" -colorspace Gray -alpha off jpg:grey.jpg
 convert "${source[@]}" gif:animation.gif
 convert "${source[@]}" psd:layers.psd
-echo rle8.bmp animation.gif layers.psd >refused.txt
+echo rle8.bmp animation.gif layers.psd $(cat crafted-refused.txt) >refused.txt

@@ -1,6 +1,12 @@
 // Draws through the installed library and checks that it got its window.
 #include <Graph.h>
 
+// Built through the CMake package and through graph.pc alike: both give strict
+// ISO C++20, without GNU extensions.
+#ifndef __STRICT_ANSI__
+#error "built with GNU extensions: the package and graph.pc must give the same -std=c++20"
+#endif
+
 int main() {
     SetPenColor(0x0000FF);
     DrawLine(0, 0, 640, 480);
