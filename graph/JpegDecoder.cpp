@@ -4,6 +4,8 @@
 // on the first JPEG, from the system folder only, and kept until the process
 // ends, and the COM functions are reached through GetProcAddress.
 #include "JpegDecoder.h"
+
+#include "Failure.h"
 #include "SystemLibrary.h"
 
 #include <windows.h>
@@ -91,33 +93,32 @@ GraphPicture Decode(IWICImagingFactory& factory, const unsigned char* bytes, std
     ComPtr<IWICStream> stream;
     if (FAILED(factory.CreateStream(stream.GetAddressOf())) ||
         FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes), static_cast<DWORD>(size))))
-        return {};
+        return Fail<GraphPicture>("the imaging component cannot read from memory");
     ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory.CreateDecoderFromStream(
-            stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.GetAddressOf())))
-        return {};
     ComPtr<IWICBitmapFrameDecode> source;
     UINT width = 0;
     UINT height = 0;
     WICPixelFormatGUID format{};
-    if (FAILED(decoder->GetFrame(0, source.GetAddressOf())) ||
-        FAILED(source->GetSize(&width, &height)) || FAILED(source->GetPixelFormat(&format)))
-        return {};
     // The size checked is the one decoded.
-    if (width != static_cast<UINT>(frame.Width) || height != static_cast<UINT>(frame.Height) ||
-        (format != Bgr24 && format != Gray8))
-        return {};
+    if (FAILED(factory.CreateDecoderFromStream(
+            stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.GetAddressOf())) ||
+        FAILED(decoder->GetFrame(0, source.GetAddressOf())) ||
+        FAILED(source->GetSize(&width, &height)) || FAILED(source->GetPixelFormat(&format)) ||
+        width != static_cast<UINT>(frame.Width) || height != static_cast<UINT>(frame.Height))
+        return Fail<GraphPicture>("the file is corrupt");
+    if (format != Bgr24 && format != Gray8)
+        return Fail<GraphPicture>("the JPEG is neither 8-bit grey nor 8-bit colour");
     ComPtr<IWICFormatConverter> converter;
     if (FAILED(factory.CreateFormatConverter(converter.GetAddressOf())) ||
         FAILED(converter->Initialize(source.Get(), Bgra32, WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)))
-        return {};
+        return Fail<GraphPicture>("the imaging component cannot convert its pixels");
     GraphPicture picture;
     picture.Pixels.resize(static_cast<std::size_t>(width) * height);
     const UINT stride = width * 4;
     if (FAILED(converter->CopyPixels(nullptr, stride, stride * height,
                                      reinterpret_cast<BYTE*>(picture.Pixels.data()))))
-        return {};
+        return Fail<GraphPicture>("the file is corrupt");
     for (GraphColor& pixel : picture.Pixels)
         pixel = PictureColour(pixel);
     picture.Width = frame.Width;
@@ -130,16 +131,17 @@ GraphPicture Decode(IWICImagingFactory& factory, const unsigned char* bytes, std
 GraphPicture DecodeJpeg(const unsigned char* bytes, std::size_t size, const JpegFrame& frame) {
     const ComFunctions* com = LoadedCom();
     if (!com)
-        return {};
+        return Fail<GraphPicture>(
+            "the platform's imaging component (windowscodecs.dll) cannot be loaded");
     // Declared first, left last: every COM object is released before it.
     const Apartment apartment(*com);
     if (!apartment.Usable())
-        return {};
+        return Fail<GraphPicture>("COM cannot be started on this thread");
     ComPtr<IWICImagingFactory> factory;
     if (FAILED(com->CreateInstance(ImagingFactory1, nullptr, CLSCTX_INPROC_SERVER,
                                    ImagingFactoryInterface,
                                    reinterpret_cast<void**>(factory.GetAddressOf()))))
-        return {};
+        return Fail<GraphPicture>("the imaging component's factory cannot be made");
     return Decode(*factory.Get(), bytes, size, frame);
 }
 

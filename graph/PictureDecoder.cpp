@@ -510,7 +510,7 @@ GraphPicture Decode(const stbi_uc* file, int fileSize) {
     const Checked checked = CheckFile(file, static_cast<std::size_t>(fileSize));
     if (!checked.Sound || checked.Rewritten.size() > INT32_MAX)
         return Fail<GraphPicture>(KnownSignature(file, fileSize) ? "the file is corrupt"
-                                                                 : "not a PNG or BMP file");
+                                                                 : "not a PNG, BMP or JPEG file");
     const bool rewritten = !checked.Rewritten.empty();
     const stbi_uc* bytes = rewritten ? checked.Rewritten.data() : file;
     const int size = rewritten ? static_cast<int>(checked.Rewritten.size()) : fileSize;
@@ -521,7 +521,7 @@ GraphPicture Decode(const stbi_uc* file, int fileSize) {
     // anything is allocated for it.
     if (!stbi_info_from_memory(bytes, size, &width, &height, &channels))
         return Fail<GraphPicture>(KnownSignature(bytes, size) ? "the file is corrupt"
-                                                              : "not a PNG or BMP file");
+                                                              : "not a PNG, BMP or JPEG file");
     // The header's own height: a top-down BMP's is negative.
     if (height < 0 && height != INT_MIN)
         height = -height;
@@ -554,9 +554,15 @@ GraphPicture Decode(const stbi_uc* file, int fileSize) {
 GraphPicture DecodeJpegFile(const unsigned char* bytes, std::size_t size) {
     using namespace graph::detail;
     const std::optional<JpegFrame> frame = ReadJpegFrame(bytes, size);
-    if (!frame || frame->Width <= 0 || frame->Height <= 0 ||
-        !PictureSizeAllowed(frame->Width, frame->Height))
-        return {};
+    if (!frame)
+        return Fail<GraphPicture>(
+            "the JPEG has no baseline or progressive frame header of 1 or 3 components "
+            "before its first scan, or more than 256 scans");
+    if (frame->Width <= 0 || frame->Height <= 0)
+        return Fail<GraphPicture>("the file is corrupt");
+    if (!PictureSizeAllowed(frame->Width, frame->Height))
+        return Fail<GraphPicture>(
+            "the picture is larger than 16384 pixels on a side or 2^24 in all");
     return DecodeJpeg(bytes, size, *frame);
 }
 
