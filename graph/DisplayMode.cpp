@@ -98,6 +98,7 @@ bool SetFullScreen(bool enable) {
 
 bool CloseGraph() {
     const FailureScope scope("CloseGraph");
+    StopSoundWork(SoundStop::Device);
     SetScaledFullScreen(false);
     SetFullScreen(false);
     if (const HWND window = CurrentWindow())

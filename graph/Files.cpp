@@ -176,8 +176,31 @@ const char* PictureFault(const GraphPicture& picture) {
     return "the picture is larger than 16384 pixels on a side or 2^24 in all";
 }
 
-// Writes a new file beside the target with write(handle, format), then puts
-// it in the target's place.
+// Writes a new file beside the target (path as the program gave it) with
+// write(handle), then puts it in the target's place.
+template <class Write>
+bool SaveBeside(std::string_view path, const std::wstring& target, Write write) {
+    if (target.size() - NameStart(target) > LongestName)
+        return Fail("the file name of " + Quoted(path) + " is longer than 255 characters");
+    if (InDeviceNamespace(target))
+        return Fail(Quoted(path) + " names a device, not a disk file");
+    if (OutsideFileNamespaces(target))
+        return Fail(Quoted(path) + " is neither a drive nor a UNC path");
+    if (ReadOnly(GetFileAttributesW(target.c_str())))
+        return Fail(Quoted(path) + " is read-only");
+    SideFile side(target);
+    if (side.handle() == INVALID_HANDLE_VALUE)
+        return Fail("cannot make a new file beside " + Quoted(path) + ": " +
+                    SystemCause(GetLastError()));
+    const bool written = write(side.handle());
+    if (!side.Close() || !written)
+        return Fail("cannot write " + Quoted(path) + ": " + SystemCause(GetLastError()));
+    if (!side.ReplaceTarget(target))
+        return Fail("cannot replace " + Quoted(path) + ": " + SystemCause(GetLastError()));
+    return true;
+}
+
+// SaveBeside with write(handle, format), the format the name asks for.
 template <class Write>
 bool SaveWith(UINT codePage, DWORD flags, std::string_view path, Write write) {
     const std::optional<std::wstring> target = WidePath(codePage, flags, path);
@@ -186,24 +209,7 @@ bool SaveWith(UINT codePage, DWORD flags, std::string_view path, Write write) {
     const std::optional<PictureFormat> format = PictureFormatFor(*target);
     if (!format)
         return Fail(Quoted(path) + " ends in neither .png nor .bmp");
-    if (target->size() - NameStart(*target) > LongestName)
-        return Fail("the file name of " + Quoted(path) + " is longer than 255 characters");
-    if (InDeviceNamespace(*target))
-        return Fail(Quoted(path) + " names a device, not a disk file");
-    if (OutsideFileNamespaces(*target))
-        return Fail(Quoted(path) + " is neither a drive nor a UNC path");
-    if (ReadOnly(GetFileAttributesW(target->c_str())))
-        return Fail(Quoted(path) + " is read-only");
-    SideFile side(*target);
-    if (side.handle() == INVALID_HANDLE_VALUE)
-        return Fail("cannot make a new file beside " + Quoted(path) + ": " +
-                    SystemCause(GetLastError()));
-    const bool written = write(side.handle(), *format);
-    if (!side.Close() || !written)
-        return Fail("cannot write " + Quoted(path) + ": " + SystemCause(GetLastError()));
-    if (!side.ReplaceTarget(*target))
-        return Fail("cannot replace " + Quoted(path) + ": " + SystemCause(GetLastError()));
-    return true;
+    return SaveBeside(path, *target, [&](HANDLE file) { return write(file, *format); });
 }
 
 bool Save(UINT codePage, DWORD flags, std::string_view path, const GraphPicture& picture) {
@@ -265,26 +271,35 @@ bool SaveCanvas(UINT codePage, DWORD flags, std::string_view path) {
     });
 }
 
-GraphPicture Load(UINT codePage, DWORD flags, std::string_view path) {
+// The file at the path, opened to be read; none, the failure recorded, for a
+// refused name or a file that does not open.
+UniqueHandle OpenToRead(UINT codePage, DWORD flags, std::string_view path) {
     const std::optional<std::wstring> wide = WidePath(codePage, flags, path);
     if (!wide)
-        return {};
+        return nullptr;
     if (wide->empty())
-        return Fail<GraphPicture>("the path is empty");
+        return Fail<UniqueHandle>("the path is empty");
     if (InDeviceNamespace(*wide))
-        return Fail<GraphPicture>(Quoted(path) + " names a device, not a disk file");
+        return Fail<UniqueHandle>(Quoted(path) + " names a device, not a disk file");
     if (OutsideFileNamespaces(*wide))
-        return Fail<GraphPicture>(Quoted(path) + " is neither a drive nor a UNC path");
+        return Fail<UniqueHandle>(Quoted(path) + " is neither a drive nor a UNC path");
     // Delete sharing lets another program's save replace the file meanwhile.
-    const UniqueHandle file = Opened(RetryWhileShared([&] {
+    UniqueHandle file = Opened(RetryWhileShared([&] {
         const HANDLE opened =
             CreateFileW(wide->c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, OpenFlags, nullptr);
         return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
     }));
     if (!file)
-        return Fail<GraphPicture>("cannot open " + Quoted(path) + ": " +
+        return Fail<UniqueHandle>("cannot open " + Quoted(path) + ": " +
                                   SystemCause(GetLastError()));
+    return file;
+}
+
+GraphPicture Load(UINT codePage, DWORD flags, std::string_view path) {
+    const UniqueHandle file = OpenToRead(codePage, flags, path);
+    if (!file)
+        return {};
     return LoadFromHandle(file.get());
 }
 
@@ -407,6 +422,44 @@ std::optional<PictureFormat> PictureFormatFor(std::wstring_view path) {
     if (extension == L".bmp")
         return PictureFormat::Bmp;
     return std::nullopt;
+}
+
+std::optional<std::vector<unsigned char>> ReadWholeFile(UINT codePage, DWORD flags,
+                                                        std::string_view path) {
+    using Bytes = std::optional<std::vector<unsigned char>>;
+    const UniqueHandle file = OpenToRead(codePage, flags, path);
+    if (!file)
+        return std::nullopt;
+    LARGE_INTEGER size{};
+    if (!IsDiskFile(file.get()))
+        return Fail<Bytes>("the file is not a disk file");
+    if (!GetFileSizeEx(file.get(), &size))
+        return Fail<Bytes>("cannot read the file's size: " + SystemCause(GetLastError()));
+    if (static_cast<std::uint64_t>(size.QuadPart) > LoadFileLimit)
+        return Fail<Bytes>("the file is larger than 256 MiB");
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+        read != bytes.size())
+        return Fail<Bytes>("cannot read the file: " + SystemCause(GetLastError()));
+    return bytes;
+}
+
+bool ReplaceWholeFile(UINT codePage, DWORD flags, std::string_view path,
+                      std::span<const unsigned char> bytes) {
+    const std::optional<std::wstring> target = WidePath(codePage, flags, path);
+    if (!target)
+        return false;
+    if (target->empty())
+        return Fail("the path is empty");
+    if (bytes.size() > MAXDWORD)
+        return Fail("the file would be larger than 4 GiB");
+    return SaveBeside(path, *target, [&](HANDLE file) {
+        DWORD written = 0;
+        return IsDiskFile(file) &&
+               WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size();
+    });
 }
 
 } // namespace graph::detail

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace graph::detail {
 
@@ -40,5 +42,14 @@ GraphPicture LoadFromHandle(HANDLE file);
 // Encodes the picture into a disk file; false, with nothing written, for any
 // other handle.
 bool WritePictureTo(HANDLE file, PictureFormat format, const GraphPicture& picture);
+
+// The whole of the disk file at an ANSI (CP_ACP, flags 0) or UTF-8 (CP_UTF8,
+// MB_ERR_INVALID_CHARS) path, read by LoadPicture's rules; empty on any failure.
+std::optional<std::vector<unsigned char>> ReadWholeFile(UINT codePage, DWORD flags,
+                                                        std::string_view path);
+// Writes the bytes to the path by SavePicture's rules (a side file renamed
+// over the target); false, with nothing left behind, on any failure.
+bool ReplaceWholeFile(UINT codePage, DWORD flags, std::string_view path,
+                      std::span<const unsigned char> bytes);
 
 } // namespace graph::detail

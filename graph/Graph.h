@@ -18,6 +18,10 @@
 //   for that thread to end: 5 s at most for both, so a window thread stuck in
 //   a system call cannot keep the process from ending. Operations called from
 //   static destructors see no window.
+// - A program without sound has exactly these two threads. The first
+//   StartSound makes a third, the mixer thread, which feeds the audio device;
+//   after main returns, the library stops every sound, closes the device and
+//   ends that thread, within the same 5 s. Sounds need no shown window.
 //
 // Failures are quiet: nothing is thrown, logged or shown; GraphFailure says
 // why the last one on the calling thread happened (see Failures at the end). With no window
@@ -29,8 +33,9 @@
 // only reports: false from the operations that return bool (CloseGraph's is
 // always true), 0 from the size queries, TextWidth and TextHeight, Code 0 from
 // ReadKey, 0 from ReadChar, Button -1 from ReadClick, GraphNoColor from
-// ReadPixel and ReadPixels, and an empty picture from LoadPicture,
-// DecodePicture and GrabPicture.
+// ReadPixel and ReadPixels, an empty picture from LoadPicture,
+// DecodePicture and GrabPicture, an empty sound from LoadSound, DecodeSound
+// and ToneSound, and voice 0 from StartSound.
 //
 // The canvas is the back buffer: the pixels the program draws on, 640 x 480
 // at start. The view shows it in the window, at zoom 1 pixel for pixel, or
@@ -277,7 +282,8 @@ bool RestoreDisplayMode();
 bool CoverScreen();
 // true: switch the display to the canvas size, then zoom 1 and cover; false: restore.
 bool SetFullScreen(bool enable);
-// Leaves the scaled full screen, restores the display and hides the window; always true.
+// Leaves the scaled full screen, restores the display, hides the window and stops
+// every sound (closing the audio device); always true.
 bool CloseGraph();
 
 // ---------------------------------------------------------------------------
@@ -479,6 +485,73 @@ bool SavePicture(std::string_view path, const GraphPicture& picture);
 bool SavePicture(std::u8string_view path, const GraphPicture& picture);
 
 // ---------------------------------------------------------------------------
+// Sound. Sounds are plain values that the program owns. They play through
+// one 44100 Hz 16-bit stereo stream (winmm's waveOut), which the first
+// StartSound opens (some tens of milliseconds) and CloseGraph and the end of
+// main close; the next StartSound opens it again, also after the device failed
+// mid-way, which stops every voice. Sounds play while the window exists,
+// shown or not; once it is gone they stop. At most 16 voices play at once,
+// mixed for each output frame by this rule: a mono voice goes to both
+// channels; a voice at rate r gives its output frame k from source frame
+// i = floor(k * r / 44100) and f = k * r mod 44100 as
+// floor((s[i] * (44100 - f) + s[i + 1] * f + 22050) / 44100), where s[i + 1]
+// past the last frame is the first frame for a looped voice and the last one
+// otherwise, so a 44100 Hz voice plays sample for sample; the voices' sum is
+// clamped to -32768..32767. At most 50 ms is queued ahead, so a sound starts
+// within about that.
+//
+// Loading reads WAV: PCM of 8, 16, 24 or 32 bits and 32-bit IEEE float, 1 or
+// 2 channels, 8000..192000 Hz, plain or WAVE_FORMAT_EXTENSIBLE, chunks in any
+// order (unknown ones skipped, odd sizes padded). To 16 bits: 8-bit s becomes
+// (s - 128) << 8; 24 and 32 bits keep their high 16 bits; float f becomes
+// clamp(round(f * 32767), -32768, 32767), halves away from zero, NaN 0. A
+// partial last frame is dropped. Every failure gives an empty sound: a
+// missing or refused file (Files' path rules, over 256 MiB), another format
+// (compressed, more than 2 channels), a truncated file, sizes that disagree,
+// a RIFF size larger than the file, a chunk that runs past it. None of these
+// names is one that <windows.h> defines, so a program may include both.
+// ---------------------------------------------------------------------------
+
+// Samples as signed 16-bit integers, channel by channel for each frame
+// (left, right for stereo), at SampleRate frames a second. Well-formed: a
+// rate of 8000..192000, 1 or 2 channels and a whole number of frames; given
+// a malformed sound, an operation plays nothing and returns false or 0.
+struct GraphSound {
+    std::int32_t SampleRate = 0;
+    std::int32_t Channels = 0; // 1 or 2
+    std::vector<std::int16_t> Samples;
+};
+
+// Reads a WAV file (ANSI path); an empty sound on any failure.
+GraphSound LoadSound(std::string_view path);
+// Reads a WAV file (UTF-8 path); an empty sound on any failure.
+GraphSound LoadSound(std::u8string_view path);
+// Decodes a WAV file held in memory, as LoadSound.
+GraphSound DecodeSound(const void* data, std::size_t size);
+// Writes the sound as a 16-bit PCM WAV file, as SavePicture; false for an empty or malformed one.
+bool SaveSound(std::string_view path, const GraphSound& sound);
+// Writes the sound as a 16-bit PCM WAV file (UTF-8 path), as SavePicture.
+bool SaveSound(std::u8string_view path, const GraphSound& sound);
+// A square wave at 44100 Hz, mono: N = milliseconds * 441 / 10 samples (whole
+// division), sample n = +L when n * frequency mod 44100 < 22050, else -L, with
+// L = 8192 * min(220, n, N - 1 - n) / 220 (whole division): a quarter of full
+// scale with 220-sample (5 ms) linear fades, which overlap below 10 ms.
+// Empty outside 20..20000 Hz or 0..60000 ms.
+GraphSound ToneSound(std::int32_t frequency, std::int32_t milliseconds);
+// Starts the sound from a copy of its samples and returns at once: a voice
+// number > 0, never reused, or 0 when nothing can play (no audio device, no
+// window, a malformed or empty sound, 16 voices already playing).
+std::int32_t StartSound(const GraphSound& sound, bool loop);
+// Stops that voice; nothing for one that has ended or never was.
+void StopSound(std::int32_t voice);
+// Stops every voice.
+void StopSounds();
+// True while the voice still has samples to hand to the device.
+bool SoundPlaying(std::int32_t voice);
+// StartSound(ToneSound(frequency, milliseconds), false): the learner's beep.
+void PlayTone(std::int32_t frequency, std::int32_t milliseconds);
+
+// ---------------------------------------------------------------------------
 // Failures. An operation that reports failure through its result (false, an
 // empty picture, a line ended without Enter) leaves a reason on the calling
 // thread: a short English sentence naming the operation and the cause, with
@@ -488,7 +561,7 @@ bool SavePicture(std::u8string_view path, const GraphPicture& picture);
 // Nothing is shown or logged: the program asks. Set by ShowGraph, SetZoom,
 // SetScaledFullScreen, SetGraphSize, SetDisplayMode, RestoreDisplayMode,
 // CoverScreen, SetFullScreen, ReadLine, SaveGraph, SavePicture, LoadPicture,
-// DecodePicture and GrabPicture.
+// DecodePicture, GrabPicture, LoadSound and SaveSound.
 // ---------------------------------------------------------------------------
 
 // The calling thread's last failure, or empty; valid until that thread's next operation.

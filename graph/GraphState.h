@@ -105,4 +105,18 @@ template <class Draw> void WithBuffer(Draw draw) {
         draw(GraphState.BufferDC);
 }
 
+// How much of the sound concern's work a stop ends: the voices (the window
+// gone), also the device (CloseGraph), or also the mixer thread (GraphStop).
+enum class SoundStop { Voices, Device, Everything };
+
+// Set by the first StartSound. GraphStop, CloseGraph and the window procedure
+// reach the sound code only through it, so that a program that plays no sound
+// links none of it, nor winmm.
+inline std::atomic<void (*)(SoundStop)> SoundStopper{nullptr};
+
+inline void StopSoundWork(SoundStop stop) {
+    if (const auto stopper = SoundStopper.load())
+        stopper(stop);
+}
+
 } // namespace graph::detail

@@ -505,12 +505,26 @@ bool KnownSignature(const stbi_uc* bytes, int size) {
     return size >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
 }
 
+// Why a file that the checks refused is refused: a header over the limits is
+// named as such even where the rest of the file is cut or corrupt.
+const char* RefusedFileCause(const stbi_uc* bytes, int size) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (stbi_info_from_memory(bytes, size, &width, &height, &channels)) {
+        if (height < 0 && height != INT_MIN)
+            height = -height;
+        if (width > 0 && height > 0 && !graph::detail::PictureSizeAllowed(width, height))
+            return "the picture is larger than 16384 pixels on a side or 2^24 in all";
+    }
+    return KnownSignature(bytes, size) ? "the file is corrupt" : "not a PNG, BMP or JPEG file";
+}
+
 GraphPicture Decode(const stbi_uc* file, int fileSize) {
     using namespace graph::detail;
     const Checked checked = CheckFile(file, static_cast<std::size_t>(fileSize));
     if (!checked.Sound || checked.Rewritten.size() > INT32_MAX)
-        return Fail<GraphPicture>(KnownSignature(file, fileSize) ? "the file is corrupt"
-                                                                 : "not a PNG, BMP or JPEG file");
+        return Fail<GraphPicture>(RefusedFileCause(file, fileSize));
     const bool rewritten = !checked.Rewritten.empty();
     const stbi_uc* bytes = rewritten ? checked.Rewritten.data() : file;
     const int size = rewritten ? static_cast<int>(checked.Rewritten.size()) : fileSize;

@@ -102,6 +102,7 @@ void GraphStop() {
     // Both steps share one bound, so a stuck window thread cannot hold up the
     // exit for long: the message may wait for a platform call that never returns.
     const ULONGLONG start = GetTickCount64();
+    StopSoundWork(SoundStop::Everything);
     if (const HWND window = CurrentWindow()) {
         DWORD_PTR result = 0;
         SendMessageTimeoutA(window, WM_DESTROY, 0, 0, SMTO_ABORTIFHUNG, StopWaitMs, &result);
@@ -174,6 +175,7 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_DESTROY:
         // The system may give the handle to another window once this one is gone.
         SetCurrentWindow(nullptr);
+        StopSoundWork(SoundStop::Voices);
         ReleaseBuffer();
         PostQuitMessage(0);
         return 0;

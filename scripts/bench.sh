@@ -8,6 +8,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # shellcheck source=scripts/lib.sh
 source scripts/lib.sh
 
-build_preset i686 graph_bench graph_bench_start_library graph_bench_start_bare
+build_preset i686 graph_bench graph_bench_start_library graph_bench_start_bare sound_bench
 cd "$(build_dir i686)/bench"
 on_virtual_display timeout 280 wine graph_bench.exe "$@" </dev/null
+on_virtual_display timeout 60 wine sound_bench.exe </dev/null

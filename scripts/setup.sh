@@ -3,9 +3,12 @@
 # and prepares the Wine prefix. Quiet and quick when everything is there.
 set -euo pipefail
 
+# sox makes and reads the sound tests' WAV files. Wine's ALSA driver loads
+# libasound2 of its own bitness; the tests' file and null devices are built
+# into libasound2 itself, so no plugin package is needed on either side.
 packages=(g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
           wine wine32:i386 wine64 xvfb xauth xdotool imagemagick x11-utils fonts-wine
-          fonts-liberation cmake googletest libstb-dev valgrind)
+          fonts-liberation cmake googletest libstb-dev valgrind sox libasound2:i386 libasound2)
 packages+=(${GRAPH_EXTRA_PACKAGES:-})
 
 sudo_if_needed() { if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo "$@"; fi; }

@@ -33,8 +33,8 @@ suite() {
     return "$status"
 }
 
-# The picture decoder, fuzzed natively with the sanitizers: a short run from a
-# fixed seed (scripts/fuzz.sh alone runs the long one).
+# The picture and sound decoders, fuzzed natively with the sanitizers: a
+# short run from a fixed seed (scripts/fuzz.sh alone runs the long one).
 failed=()
 echo "test: fuzz"
 scripts/fuzz.sh 20000 1 || failed+=(fuzz)

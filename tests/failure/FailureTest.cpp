@@ -192,6 +192,25 @@ const FailureCase failureCases[] = {
          SavePicture("taken.png", Dot);
      },
      "SavePicture: cannot replace 'taken.png': access is denied"},
+    {"LoadSoundMissingFile", [] { LoadSound("beep.wav"); },
+     "LoadSound: cannot open 'beep.wav': the file does not exist"},
+    {"LoadSoundNotAWav",
+     [] {
+         WriteFile("beep.wav", std::string("RIFF\x04\0\0\0WAVE", 12));
+         LoadSound("beep.wav");
+     },
+     "LoadSound: 'beep.wav' is not a WAV file of a kind LoadSound reads, or it is truncated or "
+     "its sizes disagree"},
+    {"SaveSoundEmpty", [] { SaveSound("beep.wav", GraphSound{}); },
+     "SaveSound: the sound is malformed: its rate, channels or sample count are outside the "
+     "rules"},
+    {"SaveSoundNoSamples",
+     [] {
+         SaveSound("beep.wav", GraphSound{8000, 1, {}});
+     },
+     "SaveSound: the sound is empty"},
+    {"SaveSoundDevice", [] { SaveSound("NUL.wav", ToneSound(440, 10)); },
+     "SaveSound: 'NUL.wav' names a device, not a disk file"},
 };
 
 // In a folder of the test's own, made the current directory.
@@ -236,6 +255,8 @@ TEST_F(Failure, EmptyAfterEachOperationSucceeds) {
         {"GrabPicture", [] { EXPECT_EQ(GrabPicture(0, 0, 2, 2).Width, 2); }},
         {"SetZoom", [] { EXPECT_TRUE(SetZoom(1)); }},
         {"SetGraphSize", [] { EXPECT_TRUE(SetGraphSize(640, 480)); }},
+        {"SaveSound", [] { EXPECT_TRUE(SaveSound("beep.wav", ToneSound(440, 10))); }},
+        {"LoadSound", [] { EXPECT_EQ(LoadSound(u8"beep.wav").Samples.size(), 441u); }},
         {"CloseGraph", [] { EXPECT_TRUE(CloseGraph()); }},
     };
     for (const auto& [name, succeed] : successes) {

@@ -10,6 +10,7 @@
 //     it, and a digest of every decoded pixel: under valgrind, a pixel from
 //     memory the file never defined is reported where the digest is printed.
 #include "Checksums.h"
+#include "FuzzRandom.h"
 #include "PatternFiles.h"
 #include "PictureDecoder.h"
 
@@ -27,17 +28,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// splitmix64: the same inputs from the same seed on every machine.
-struct Random {
-    std::uint64_t state;
-    std::uint64_t operator()() {
-        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    std::size_t Below(std::size_t n) { return n ? static_cast<std::size_t>((*this)() % n) : 0; }
-};
+using fuzztest::Random;
 
 constexpr std::uint32_t Extremes[] = {
     0, 1, 2, 255, 16384, 16385, 65535, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 1u << 24};

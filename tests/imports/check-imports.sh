@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# check-imports.sh [--expect-rejected TEXT]... OBJDUMP ALLOWED EXE...
+# check-imports.sh [--sound] [--expect-rejected TEXT]... OBJDUMP ALLOWED EXE...
 # Reads the import table of each executable (OBJDUMP -p) and fails on a DLL
 # other than GDI32, KERNEL32, USER32 and msvcrt, or on a function that ALLOWED
-# does not list. The functions missing from ALLOWED are printed at the end as
+# does not list. With --sound the executables play sound: each must import
+# WINMM as well, and nothing else more. The functions missing from ALLOWED are printed at the end as
 # "DLL Function", ready to be added with their minimum Windows version.
 # With --expect-rejected the check itself is under test: it passes only when
 # the executables are rejected and the report contains every TEXT given.
 set -uo pipefail
 
-expected=()
-while [[ ${1:-} == --expect-rejected ]]; do
+expected=() sound=0
+while [[ ${1:-} == --expect-rejected || ${1:-} == --sound ]]; do
+    if [[ $1 == --sound ]]; then
+        sound=1
+        shift
+        continue
+    fi
     expected+=("$2")
     shift 2
 done
@@ -61,12 +67,17 @@ check() {
         for dll in $(awk '{ print $1 }' <<<"$table" | sort -u); do
             case $dll in
             GDI32 | KERNEL32 | USER32 | MSVCRT) ;;
+            WINMM) ((sound)) || { echo "$(basename "$exe"): imports from WINMM.dll, with no sound"; status=1; } ;;
             *)
                 echo "$(basename "$exe"): imports from $dll.dll, not GDI32, KERNEL32, USER32 or msvcrt"
                 status=1
                 ;;
             esac
         done
+        if ((sound)) && ! grep -q '^WINMM ' <<<"$table"; then
+            echo "$(basename "$exe"): plays sound, but imports nothing from WINMM.dll"
+            status=1
+        fi
         local new
         new=$(LC_ALL=C comm -23 <(LC_ALL=C sort -u <<<"$table") <(LC_ALL=C sort -u <<<"$names"))
         if [[ -n $new ]]; then

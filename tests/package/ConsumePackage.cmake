@@ -74,8 +74,8 @@ function(expect_subsystem what program subsystem)
     endif()
 endfunction()
 
-# The program imports no MinGW runtime DLL and runs to exit code 0 with none on
-# Wine's search path.
+# The program imports no MinGW runtime DLL (only the system's, winmm for its
+# sound among them) and runs to exit code 0 with none on Wine's search path.
 function(expect_runs_alone what program)
     if(NOT EXISTS ${program})
         message(FATAL_ERROR "${what}: no ${program}")
@@ -86,7 +86,7 @@ function(expect_runs_alone what program)
         message(FATAL_ERROR "${what}: no import table read from ${program}")
     endif()
     foreach(dll IN LISTS dlls)
-        if(NOT dll MATCHES "DLL Name: (GDI32|KERNEL32|USER32|msvcrt)\\.dll$")
+        if(NOT dll MATCHES "DLL Name: ((GDI32|KERNEL32|USER32|msvcrt)\\.dll|WINMM\\.(DLL|dll))$")
             message(FATAL_ERROR "${what}: ${program} imports from a DLL it needs beside it: ${dll}")
         endif()
     endforeach()

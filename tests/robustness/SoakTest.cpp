@@ -2,15 +2,16 @@
 // and a thousand resizes in one process. Every object the library replaces
 // must be gone at once, the process's private memory must stay flat after
 // warm-up, and a final drawing must still match the platform's pixel for pixel.
+#include "PrivateMemory.h"
 #include "TestSupport.h"
-
-#include <psapi.h>
 
 #include <cstdio>
 #include <cstring>
 #include <set>
 
 namespace {
+
+using graphtest::PrivateBytes;
 
 constexpr int Rounds = 10;
 constexpr int ResizesPerRound = 100;
@@ -31,27 +32,6 @@ bool IsStock(HGDIOBJ object) {
             return true;
     }
     return false;
-}
-
-// Committed private bytes. Wine leaves PrivateUsage at 0, so there they are
-// summed from the address space, which is what PrivateUsage counts.
-std::size_t PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof(counters);
-    if (K32GetProcessMemoryInfo(GetCurrentProcess(),
-                                reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                sizeof(counters)) &&
-        counters.PrivateUsage != 0)
-        return counters.PrivateUsage;
-    std::size_t total = 0;
-    MEMORY_BASIC_INFORMATION region{};
-    for (const char* address = nullptr;
-         VirtualQuery(address, &region, sizeof(region)) == sizeof(region);
-         address = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            total += region.RegionSize;
-    }
-    return total;
 }
 
 class Soak : public ::testing::Test {

@@ -1,4 +1,5 @@
-// Draws through the installed library and checks that it got its window.
+// Draws through the installed library and checks that it got its window; its
+// beep links winmm as the package says (it plays only where there is a device).
 #include <Graph.h>
 
 // Built through the CMake package and through graph.pc alike: both give strict
@@ -15,6 +16,7 @@ int main() {
     SelectFont("Liberation Sans", 24, 700, false, false, false, 0);
     WriteText(10, 10, "installed");
     Refresh();
+    PlayTone(440, 10);
     const bool windowed = GraphWidth() == 640 && GraphHeight() == 480;
     CloseGraph();
     return windowed ? 0 : 1;
