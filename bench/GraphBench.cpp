@@ -3,10 +3,12 @@
 //
 // Drawing goes into the library's back buffer and, for the raw calls, into a
 // memory device context of the same size and format. Library and raw batches
-// alternate, so drift in the machine's speed hits both alike.
+// alternate, so drift in the machine's speed hits both alike. The present
+// rows are not here: scripts/bench.sh runs them as processes of their own
+// (PresentLibrary.cpp against PresentFloor.cpp).
 #include "GraphState.h"
 #include "Frames.h"
-#include "View.h"
+#include "PresentMeasure.h"
 
 #include "JpegBench.h"
 
@@ -14,7 +16,6 @@
 #include <stb_image.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,21 +30,8 @@ constexpr int Width = 640;
 constexpr int Height = 480;
 constexpr int Batches = 31;
 
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / frequency;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+using presentbench::Median;
+using presentbench::Now;
 
 HDC RawDC() {
     static HDC dc = [] {
@@ -576,250 +564,6 @@ void MeasureRefresh() {
     PostMessageA(bare.window, WM_CLOSE, 0, 0);
 }
 
-// A one-thread program's window: its own thread, the main one, presents a
-// frame it holds in DIB order with SetDIBitsToDevice in its WM_PAINT.
-struct SingleWindow {
-    HWND window = nullptr;
-    const std::uint32_t* pixels = nullptr;
-    BITMAPINFO info{};
-    bool keyDown = false; // the latency run's key, as its own messages say
-};
-SingleWindow single;
-
-LRESULT CALLBACK SingleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        BeginPaint(window, &paint);
-        SetDIBitsToDevice(paint.hdc, 0, 0, Width, Height, 0, 0, 0, Height, single.pixels,
-                          &single.info, DIB_RGB_COLORS);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 0;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        if (wParam == 'A')
-            single.keyDown = message == WM_KEYDOWN;
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-}
-
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&message);
-}
-
-// DrawPixels + RefreshNow of a new whole frame each time, against the same
-// frame presented by a one-thread program in its own paint.
-void MakeSingleWindow() {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = SingleProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "GraphBenchSingle";
-    RegisterClassExA(&windowClass);
-    single.window =
-        CreateWindowExA(WS_EX_APPWINDOW, "GraphBenchSingle", "Single", WS_POPUP, 0, 0, Width,
-                        Height, nullptr, nullptr, windowClass.hInstance, nullptr);
-    single.info = TopDown32();
-    ShowWindow(single.window, SW_SHOWNOACTIVATE);
-}
-
-void MeasurePresent() {
-    const std::vector<GraphColor> frames[] = {Frame(),
-                                              std::vector<GraphColor>(Width * Height, 0x123456)};
-    std::vector<std::uint32_t> ownFrames[2];
-    for (int i = 0; i < 2; ++i) {
-        ownFrames[i].resize(frames[i].size());
-        RawConvert(frames[i].data(), ownFrames[i].data(), frames[i].size());
-    }
-    std::vector<std::uint32_t> staging(frames[0].size());
-    ShowGraph();
-    MeasureInTurns(
-        "DrawPixels+RefreshNow 640x480 / one thread's SetDIBitsToDevice in WM_PAINT", 1.00, 100,
-        [&](int i) {
-            DrawPixels(0, 0, Width, frames[i / 2 % 2]);
-            RefreshNow();
-        },
-        [&](int i) {
-            RawConvert(frames[i / 2 % 2].data(), staging.data(), staging.size());
-            single.pixels = staging.data();
-            InvalidateRect(single.window, nullptr, FALSE);
-            UpdateWindow(single.window);
-            PumpMessages();
-        });
-    MeasureInTurns(
-        "DrawPixels+RefreshNow 640x480 / the same, its frame in DIB order already", 0, 100,
-        [&](int i) {
-            DrawPixels(0, 0, Width, frames[i / 2 % 2]);
-            RefreshNow();
-        },
-        [&](int i) {
-            single.pixels = ownFrames[i / 2 % 2].data();
-            InvalidateRect(single.window, nullptr, FALSE);
-            UpdateWindow(single.window);
-            PumpMessages();
-        });
-    // Out of the way of the scaled paints, which cover the screen.
-    ShowWindow(single.window, SW_HIDE);
-}
-
-// The scaled paints: RefreshNow in a scaled view, which widens the rows itself
-// into a staging DIB and presents it with SetDIBitsToDevice, against
-// StretchBlt in COLORONCOLOR mode plus PatBlt of the border on the same device
-// contexts.
-void MeasureScaledPaints() {
-    struct View {
-        const char* name;
-        int width, height, zoom;
-        bool fullScreen;
-    };
-    const View views[] = {
-        {"x2 640x480", 640, 480, 2, false},
-        {"x3 640x360", 640, 360, 3, false},
-        {"scaled full screen 640x480 on 1920x1080", 640, 480, 0, true},
-    };
-    for (const View& view : views) {
-        SetGraphSize(view.width, view.height);
-        if (view.fullScreen ? !SetScaledFullScreen(true) : !SetZoom(view.zoom)) {
-            std::printf("(%s: this screen cannot show it)\n", view.name);
-            continue;
-        }
-        ShowGraph();
-        const HWND window = GraphState.WindowHandle;
-        RECT client{};
-        GetClientRect(window, &client);
-        const int factor = GraphZoom();
-        const int drawnWidth = view.width * factor, drawnHeight = view.height * factor;
-        const int left = (client.right - drawnWidth) / 2, top = (client.bottom - drawnHeight) / 2;
-        const auto stretch = [&](int) {
-            const HDC target = GetDC(window);
-            SetStretchBltMode(target, COLORONCOLOR);
-            StretchBlt(target, left, top, drawnWidth, drawnHeight, GraphState.BufferDC, 0, 0,
-                       view.width, view.height, SRCCOPY);
-            if (top > 0) {
-                PatBlt(target, 0, 0, client.right, top, BLACKNESS);
-                PatBlt(target, 0, top + drawnHeight, client.right, client.bottom, BLACKNESS);
-            }
-            if (left > 0) {
-                PatBlt(target, 0, top, left, drawnHeight, BLACKNESS);
-                PatBlt(target, left + drawnWidth, top, client.right, drawnHeight, BLACKNESS);
-            }
-            ReleaseDC(window, target);
-        };
-        MeasureInTurns(
-            (std::string("RefreshNow ") + view.name + " / StretchBlt COLORONCOLOR+PatBlt border")
-                .c_str(),
-            1.10, 20, [](int) { RefreshNow(); }, stretch);
-        if (view.fullScreen)
-            SetScaledFullScreen(false);
-    }
-    SetGraphSize(Width, Height);
-}
-
-// The key presses of the latency runs: each waits for its go, lands somewhere
-// within a frame and notes when it was sent.
-struct KeyPresses {
-    HANDLE go = nullptr;
-    std::atomic<double> sentAt{0};
-};
-KeyPresses presses;
-constexpr int LatencyPresses = 40;
-constexpr int LatencyRuns = 2;
-
-DWORD WINAPI SendPresses(LPVOID) {
-    for (int i = 0; i < LatencyPresses * LatencyRuns; ++i) {
-        WaitForSingleObject(presses.go, INFINITE);
-        Sleep(static_cast<DWORD>(20 + i * 7 % 17));
-        INPUT input{};
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = 'A';
-        presses.sentAt = Now();
-        SendInput(1, &input, sizeof(input));
-    }
-    return 0;
-}
-
-// Median seconds from a real key press to the end of the frame that shows it,
-// in a loop that checks held() once a frame, shows a frame with show(colour)
-// and waits for the next tick at 60 frames a second with wait().
-template <class Held, class Show, class Wait>
-double MedianKeyLatency(Held held, Show show, Wait wait) {
-    std::vector<double> latencies;
-    for (int i = 0; i < LatencyPresses; ++i) {
-        SetEvent(presses.go);
-        const double deadline = Now() + 2;
-        while (!held() && Now() < deadline) {
-            show(0x202020);
-            wait();
-        }
-        show(0xFFFFFF);
-        if (held())
-            latencies.push_back(Now() - presses.sentAt);
-        INPUT release{};
-        release.type = INPUT_KEYBOARD;
-        release.ki.wVk = 'A';
-        release.ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(1, &release, sizeof(release));
-        while (held())
-            Sleep(1);
-    }
-    return latencies.empty() ? NAN : Median(latencies);
-}
-
-// The library's loop on KeyHeld + WaitFrame(60), against a one-thread
-// program's loop on its own key messages, SetDIBitsToDevice paints and the
-// same frame schedule on a high-resolution timer of its own.
-void PrintKeyLatency() {
-    presses.go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    const HANDLE sender = CreateThread(nullptr, 0, SendPresses, nullptr, 0, nullptr);
-    ShowGraph();
-    const double library = MedianKeyLatency([] { return KeyHeld('A'); },
-                                            [](GraphColor colour) {
-                                                ClearGraph(colour);
-                                                RefreshNow();
-                                            },
-                                            [] { WaitFrame(60); });
-    while (KeyPressed())
-        ReadKey();
-    ShowWindow(single.window, SW_SHOW);
-    SetForegroundWindow(single.window);
-    std::vector<std::uint32_t> frame(static_cast<std::size_t>(Width) * Height);
-    const HANDLE timer =
-        CreateWaitableTimerExW(nullptr, nullptr, 0x00000002, TIMER_MODIFY_STATE | SYNCHRONIZE);
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    FrameSchedule schedule{};
-    const double oneThread = MedianKeyLatency(
-        [] {
-            PumpMessages();
-            return single.keyDown;
-        },
-        [&](GraphColor colour) {
-            std::fill(frame.begin(), frame.end(), colour);
-            single.pixels = frame.data();
-            InvalidateRect(single.window, nullptr, FALSE);
-            UpdateWindow(single.window);
-        },
-        [&] {
-            LARGE_INTEGER now;
-            QueryPerformanceCounter(&now);
-            const FrameStep step = NextFrame(schedule, now.QuadPart, 60, frequency.QuadPart);
-            schedule = step.Next;
-            if (step.WakeAt)
-                SleepUntilCount(*step.WakeAt, timer);
-        });
-    WaitForSingleObject(sender, 5000);
-    std::printf("\nkey press to frame at 60 frames a second, median of %d presses: library "
-                "(KeyHeld + WaitFrame + RefreshNow) %.1f ms, one-thread loop %.1f ms\n",
-                LatencyPresses, library * 1e3, oneThread * 1e3);
-}
-
 // Seconds from CreateProcess until the child has exited.
 double RunChild(const std::string& path) {
     STARTUPINFOA startup{};
@@ -924,15 +668,11 @@ int main(int argc, char** argv) {
     MeasurePixels();
     MeasurePictures();
     MeasureRefresh();
-    MakeSingleWindow();
-    MeasurePresent();
-    MeasureScaledPaints();
     MeasureStartup(startupRuns);
     PrintTable();
     PrintLockCosts();
     PrintBlockAgainstPixelLoop();
     PrintFramePacing();
-    PrintKeyLatency();
     std::fflush(stdout);
     return 0;
 }

@@ -1,9 +1,11 @@
 // Back buffer: the memory device context the program draws into, the canvas,
-// and its copy into the window on every paint, as the view shows it.
+// and its copy into the window, as the view shows it: on every paint, and
+// from the program's thread when it presents a frame.
 //
-// Runs on the window thread only. Every use of BufferDC here and in the drawing
-// sources happens under BufferLock: under Wine a GDI call on a device context
-// that another thread is using at that moment is silently dropped.
+// Runs on the window thread, but for the present. Every use of BufferDC here
+// and in the drawing sources happens under BufferLock: under Wine a GDI call
+// on a device context that another thread is using at that moment is silently
+// dropped.
 #include "BackBuffer.h"
 
 #include "Dpi.h"
@@ -15,12 +17,45 @@ namespace graph::detail {
 
 namespace {
 
-// Written on the window thread under BufferLock, together with BufferDC.
+// Where the black border around a scaled view was last filled: the present
+// fills it again only once the view or the client area has changed.
+struct TBorder {
+    bool Filled;
+    ViewPlacement View;
+    RECT Client;
+};
+
+// Written under BufferLock, together with BufferDC; the size only on the
+// window thread.
 struct TCanvas {
     std::int32_t Width;
     std::int32_t Height;
+    TBorder Border;
 };
 TCanvas Canvas;
+
+bool SameBorder(const TBorder& border, const ViewPlacement& view, const RECT& client) {
+    return border.Filled && border.View.Factor == view.Factor && border.View.Left == view.Left &&
+           border.View.Top == view.Top && EqualRect(&border.Client, &client);
+}
+
+// The client area around the canvas's width x height pixels at the view's place.
+void FillBorder(HDC target, const RECT& client, const ViewPlacement& view, std::int32_t width,
+                std::int32_t height) {
+    const std::int32_t right = view.Left + width;
+    const std::int32_t bottom = view.Top + height;
+    const RECT border[] = {
+        {client.left, client.top, client.right, view.Top},
+        {client.left, bottom, client.right, client.bottom},
+        {client.left, view.Top, view.Left, bottom},
+        {right, view.Top, client.right, bottom},
+    };
+    for (const RECT& part : border) {
+        if (part.right > part.left && part.bottom > part.top)
+            PatBlt(target, part.left, part.top, part.right - part.left, part.bottom - part.top,
+                   BLACKNESS);
+    }
+}
 
 // Deletes a buffer together with the bitmap, pen, brush and font still selected
 // into it. Stock objects among them are left alone by DeleteObject.
@@ -103,7 +138,7 @@ bool RebuildBuffer(HWND window, std::int32_t width, std::int32_t height) {
         DeleteBuffer(old);
     }
     GraphState.BufferDC = fresh;
-    Canvas = TCanvas{width, height};
+    Canvas = TCanvas{width, height, TBorder{}};
     return true;
 }
 
@@ -128,7 +163,7 @@ SIZE HeldCanvasSize() {
     return SIZE{Canvas.Width, Canvas.Height};
 }
 
-void PaintCanvas(HDC target, const RECT& client) {
+void PaintCanvas(HDC target, const RECT& client, BorderFill fill) {
     const HDC buffer = GraphState.BufferDC;
     if (!buffer)
         return;
@@ -144,18 +179,9 @@ void PaintCanvas(HDC target, const RECT& client) {
         StretchBlt(target, view.Left, view.Top, width, height, buffer, 0, 0, Canvas.Width,
                    Canvas.Height, SRCCOPY);
     }
-    const std::int32_t right = view.Left + width;
-    const std::int32_t bottom = view.Top + height;
-    const RECT border[] = {
-        {client.left, client.top, client.right, view.Top},
-        {client.left, bottom, client.right, client.bottom},
-        {client.left, view.Top, view.Left, bottom},
-        {right, view.Top, client.right, bottom},
-    };
-    for (const RECT& part : border) {
-        if (part.right > part.left && part.bottom > part.top)
-            PatBlt(target, part.left, part.top, part.right - part.left, part.bottom - part.top,
-                   BLACKNESS);
+    if (fill == BorderFill::Always || !SameBorder(Canvas.Border, view, client)) {
+        FillBorder(target, client, view, width, height);
+        Canvas.Border = TBorder{true, view, client};
     }
 }
 
@@ -166,9 +192,26 @@ void PaintBuffer(HWND window) {
     GetClientRect(window, &client);
     {
         BufferGuard guard;
-        PaintCanvas(paint.hdc, client);
+        PaintCanvas(paint.hdc, client, BorderFill::Always);
     }
     EndPaint(window, &paint);
+}
+
+void PresentCanvas(HWND window) {
+    const HDC target = GetDC(window);
+    if (!target)
+        return;
+    RECT client{};
+    GetClientRect(window, &client);
+    {
+        BufferGuard guard;
+        // The window thread forgets its window before it releases the buffer
+        // under this lock, and the window goes after that: one still current
+        // here lives until the copy is done.
+        if (CurrentWindow() == window)
+            PaintCanvas(target, client, BorderFill::Changed);
+    }
+    ReleaseDC(window, target);
 }
 
 } // namespace graph::detail

@@ -1,5 +1,6 @@
-// Back buffer internals: rebuilt, painted and released on the window thread
-// only. The buffer carries the canvas's size: the one place it is kept.
+// Back buffer internals: rebuilt and released on the window thread only,
+// painted there and presented from the program's thread. The buffer carries
+// the canvas's size: the one place it is kept.
 #pragma once
 
 #include "GraphState.h"
@@ -13,10 +14,17 @@ namespace graph::detail {
 // when its device context or bitmap cannot be made.
 bool RebuildBuffer(HWND window, std::int32_t width, std::int32_t height);
 void ReleaseBuffer();
+// A paint fills the whole border, since the region it paints may be any part
+// of the client area; a present fills it only when it has moved.
+enum class BorderFill { Always, Changed };
 // Copies the canvas into a device context of the window's client area, as the
-// view shows it; under BufferLock, window thread only.
-void PaintCanvas(HDC target, const RECT& client);
+// view shows it, with black around a scaled view; under BufferLock.
+void PaintCanvas(HDC target, const RECT& client, BorderFill fill);
+// WM_PAINT, on the window thread.
 void PaintBuffer(HWND window);
+// The whole canvas into the window at once, on the program's thread, with no
+// message to the window thread; nothing once the window is going.
+void PresentCanvas(HWND window);
 // The canvas's size read under the lock; 0 x 0 without a buffer.
 SIZE CanvasSize();
 // The canvas's size, the size the buffer was made at, for a caller that holds

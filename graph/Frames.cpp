@@ -1,11 +1,12 @@
-// Frames: a refresh that waits for its paint, and frame pacing.
+// Frames: a refresh that presents at once, and frame pacing.
 //
-// RefreshNow has the window thread paint while the program's thread waits for
-// it, in the handler of the message it sends: straight into the window's
-// device context, then the client area is validated, so no WM_PAINT follows.
-// Going through InvalidateRect and UpdateWindow costs a paint round trip and
-// the server's work twice; from the program's thread it would not even wait,
-// since the window thread can pick up the invalidated region by itself.
+// RefreshNow copies the canvas into the window from the program's thread
+// itself, under the buffer lock, so that the frame is whole: handing the
+// paint to the window thread and waiting for its reply cost two thread
+// switches and more wineserver work than the copy. A paint pending from
+// Refresh or an expose is left alone: it copies the frame in the buffer when
+// it comes, which is what it would have shown anyway, and asking whether one
+// is pending costs every frame a server call.
 //
 // WaitFrame sleeps on a high-resolution waitable timer where the system has
 // one; elsewhere it sleeps short and finishes on the performance counter.
@@ -137,20 +138,13 @@ void SleepUntilCount(std::int64_t deadline, HANDLE highResolutionTimer) {
     SleepUntil(deadline, clock);
 }
 
-void PaintNow(HWND window) {
-    RECT client{};
-    const HDC target = GetDC(window);
-    if (!target)
-        return;
-    GetClientRect(window, &client);
-    {
-        BufferGuard guard;
-        PaintCanvas(target, client);
-    }
-    ReleaseDC(window, target);
-    // The whole client area is up to date: a paint pending from Refresh would
-    // only copy the same frame again.
-    ValidateRect(window, nullptr);
+void SendFrameOn() {
+    // Under Wine a frame drawn into a window's device context goes on to the X
+    // server when a thread of the process finds its message queue empty. A
+    // look for a message that nobody sends finds it so, and removes nothing
+    // the program may wait for; on Windows it is a cheap call.
+    MSG message;
+    PeekMessageW(&message, nullptr, NeverPostedMessage, NeverPostedMessage, PM_NOREMOVE);
 }
 
 } // namespace graph::detail
@@ -159,11 +153,11 @@ using namespace graph::detail;
 
 void RefreshNow() {
     const HWND window = CurrentWindow();
-    // A hidden or destroyed window gets no paint, so there is nothing to wait for.
-    if (!window || !IsWindowVisible(window))
+    // A hidden, minimized or destroyed window shows nothing of the canvas.
+    if (!window || !IsWindowVisible(window) || IsIconic(window))
         return;
-    // No lock is held here: the paint takes the buffer lock itself.
-    SendMessageA(window, GraphPaintNowMessage, 0, 0);
+    PresentCanvas(window);
+    SendFrameOn();
 }
 
 void WaitFrame(std::int32_t framesPerSecond) {

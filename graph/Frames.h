@@ -1,4 +1,4 @@
-// Frame internals: the paint the program waits for, and WaitFrame's schedule
+// Frame internals: what sends a presented frame on, and WaitFrame's schedule
 // as a pure computation over clock readings.
 #pragma once
 
@@ -10,10 +10,11 @@
 
 namespace graph::detail {
 
-// The message RefreshNow sends: the window thread paints before it replies.
-constexpr UINT GraphPaintNowMessage = WM_APP + 0x100;
-// Paints the whole buffer into the window at once; window thread only.
-void PaintNow(HWND window);
+// A message the library never posts: the one SendFrameOn looks for.
+constexpr UINT NeverPostedMessage = WM_APP + 0x1FF;
+// Has what was drawn into a window's device context reach the screen now, not
+// at the next time the program waits for something; program thread.
+void SendFrameOn();
 // WaitFrame's schedule: tick n falls on Start + n / Rate seconds, in clock counts.
 struct FrameSchedule {
     std::int32_t Rate; // 0: no schedule yet

@@ -10,7 +10,8 @@
 //   main. The library is not safe to drive from two program threads at once.
 // - The window thread is the library's own. It paints, rebuilds the back buffer
 //   on a resize and records keys and the mouse; drawing and its buffer work
-//   never overlap.
+//   never overlap. RefreshNow copies the buffer into the window on the
+//   program's thread itself, without waiting for the window thread.
 // - Before main's first statement the window exists, hidden, with its buffer;
 //   if the window thread ends before it has made them, the program starts
 //   with no window. After main returns, the library sends the window
@@ -355,7 +356,7 @@ void FillArea(std::int32_t x, std::int32_t y, GraphColor border);
 // What ReadPixel and ReadPixels give for a point outside the buffer.
 constexpr GraphColor GraphNoColor = 0xFFFFFFFF;
 
-// Paints the whole buffer into the window, returning once it is there; at once if hidden or gone.
+// Paints the whole buffer into the window before it returns; at once if hidden, minimized, gone.
 void RefreshNow();
 // Sleeps until the next tick of a steady schedule at that rate; the first call,
 // a change of rate, a late call or a rate outside 1..1000 returns at once.

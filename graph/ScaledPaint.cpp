@@ -4,8 +4,9 @@
 // the only way to reach a buffer's pixels without reading a bitmap that is
 // selected into its device context.
 //
-// Runs on the window thread, under the buffer lock; the staging stays from
-// paint to paint and goes with the buffer.
+// Runs under the buffer lock, on the window thread for a paint and on the
+// program's thread for a present; the staging stays from paint to paint and
+// goes with the buffer.
 #include "ScaledPaint.h"
 
 #include <cstdlib>

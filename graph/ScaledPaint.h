@@ -1,5 +1,5 @@
-// Scaled-paint internals: the canvas widened by a whole factor in memory of
-// the window thread's own, then presented in one transfer.
+// Scaled-paint internals: the canvas widened by a whole factor in staging
+// memory of its own, then presented in one transfer.
 #pragma once
 
 #include "GraphState.h"
@@ -14,7 +14,7 @@ void ScaleRows(const std::uint32_t* from, std::int32_t width, std::int32_t heigh
                std::int32_t factor, std::uint32_t* to);
 // Paints buffer's top-left width x height pixels into target at (left, top),
 // each a factor x factor block. False, with nothing painted, when the staging
-// memory cannot be had. Window thread only, under BufferLock.
+// memory cannot be had. Under BufferLock, which also guards the staging.
 bool PaintScaled(HDC target, HDC buffer, std::int32_t width, std::int32_t height,
                  std::int32_t factor, std::int32_t left, std::int32_t top);
 // Frees the staging (with the buffer).

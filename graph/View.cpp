@@ -70,9 +70,13 @@ void Fit(HWND window, std::int32_t clientWidth, std::int32_t clientHeight) {
     const ViewPlacement view =
         FitView(ViewState.Scaled.load(), canvas.cx, canvas.cy, clientWidth, clientHeight);
     const ViewPlacement before = CurrentView();
-    ViewState.Factor.store(view.Factor);
-    ViewState.Left = view.Left;
-    ViewState.Top = view.Top;
+    {
+        // A present from the program's thread reads the placement under the lock.
+        BufferGuard guard;
+        ViewState.Factor.store(view.Factor);
+        ViewState.Left = view.Left;
+        ViewState.Top = view.Top;
+    }
     if (view.Factor != before.Factor || view.Left != before.Left || view.Top != before.Top)
         InvalidateRect(window, nullptr, FALSE);
 }

@@ -28,7 +28,8 @@ struct ViewPlacement {
 };
 
 struct TViewState {
-    // The placement in force: written on the window thread, Factor also read by GraphZoom.
+    // The placement in force: written on the window thread under BufferLock,
+    // Factor also read by GraphZoom.
     std::atomic<std::int32_t> Factor{1};
     std::int32_t Left = 0;
     std::int32_t Top = 0;
@@ -57,7 +58,7 @@ ViewPlacement FitView(bool scaled, std::int32_t canvasWidth, std::int32_t canvas
                       std::int32_t clientWidth, std::int32_t clientHeight);
 // The canvas pixel under a client position: floor((client - offset) / factor).
 GraphPoint ToCanvas(const ViewPlacement& view, GraphPoint client);
-// Window thread only.
+// The window thread's, which writes it under BufferLock; another thread under BufferLock.
 ViewPlacement CurrentView();
 // WM_SIZE: a minimize, the restore after it and a scaled view keep the
 // buffer; every other size message rebuilds it.

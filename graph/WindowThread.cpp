@@ -198,9 +198,6 @@ LRESULT CALLBACK GraphWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_PAINT:
         PaintBuffer(window);
         return 0;
-    case GraphPaintNowMessage:
-        PaintNow(window);
-        return 0;
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;

@@ -5,7 +5,10 @@
 #include "Frames.h"
 #include "Window.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,9 +17,14 @@ namespace {
 
 constexpr int Width = 640, Height = 480;
 constexpr int Strips = 24;
-constexpr int SamplesWanted = 2000;
 constexpr int FramesWanted = 300;
-constexpr ULONGLONG BudgetMs = 30000;
+// GRAPH_FRAME_SAMPLES asks for a longer run than the suite's (a million
+// samples, say); the time allowed grows with it.
+const int SamplesWanted = [] {
+    const char* wanted = std::getenv("GRAPH_FRAME_SAMPLES");
+    return wanted ? std::max(2000, std::atoi(wanted)) : 2000;
+}();
+const ULONGLONG BudgetMs = std::max<ULONGLONG>(30000, SamplesWanted / 5);
 
 // Every frame has colours of its own: the frame number times four, plus 1 or
 // 2 for the role, which alternates. The fill of frame n has role 1 + n % 2,
@@ -127,6 +135,7 @@ TEST_P(Frames, DrawnWithoutPause) {
         c.refresh();
     }
     const Sampled seen = sampler.Stop();
+    std::printf("%d samples of %u frames, %d mixed\n", seen.samples, frame, seen.mixed);
     ASSERT_GE(seen.samples, SamplesWanted) << "only " << frame << " frames";
     if (c.showsMixedFrames)
         EXPECT_GT(seen.mixed, 0) << "no half-drawn frame in " << seen.samples << " samples of "
@@ -170,8 +179,8 @@ TEST(RefreshNow, PaintsEveryPixelOfALargerClientArea) {
     EXPECT_TRUE(graphtest::SamePixels(WindowPixels(Wide, Tall), graphtest::BufferPixels(), Wide));
 }
 
-// Counts the paints the window thread handles, sent or posted, and the paint
-// RefreshNow asks for, from hooks that run on that thread.
+// Counts the paints the window thread handles, sent or posted, from hooks that
+// run on that thread.
 class PaintCounter {
   public:
     PaintCounter() {
@@ -191,7 +200,7 @@ class PaintCounter {
 
   private:
     static void See(UINT message) {
-        if (message == WM_PAINT || message == GraphPaintNowMessage)
+        if (message == WM_PAINT)
             ++count_;
     }
     static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
@@ -208,6 +217,63 @@ class PaintCounter {
     HHOOK sent_;
     HHOOK posted_;
 };
+
+// A paint pending when RefreshNow presents: from Refresh, or from an expose,
+// which the system starts the way InvalidateRect does.
+struct PendingCase {
+    const char* name;
+    void (*pend)();
+};
+
+void PrintTo(const PendingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PendingPaint : public ::testing::TestWithParam<PendingCase> {};
+
+// True once the window thread has handled every paint asked for; 2 s at most.
+bool PaintsSettle() {
+    const HWND window = GraphState.WindowHandle;
+    const ULONGLONG start = GetTickCount64();
+    while (GetUpdateRect(window, nullptr, FALSE)) {
+        if (GetTickCount64() - start > 2000)
+            return false;
+        Sleep(1);
+    }
+    SendMessageA(window, WM_NULL, 0, 0);
+    return true;
+}
+
+TEST_P(PendingPaint, IsNeitherLostNorDoubled) {
+    ASSERT_TRUE(ShowGraph());
+    ClearGraph(0x102030);
+    RefreshNow();
+    ASSERT_TRUE(PaintsSettle());
+    PaintCounter paints;
+    ASSERT_TRUE(paints.Hooked());
+    std::vector<GraphColor> pattern(Width * Height);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<GraphColor>(i * 2654435761u & 0xFFFFFF);
+    DrawPixels(0, 0, Width, pattern);
+    GetParam().pend();
+    RefreshNow();
+    EXPECT_TRUE(
+        graphtest::SamePixels(WindowPixels(Width, Height), graphtest::BufferPixels(), Width))
+        << "RefreshNow did not show the frame";
+    ASSERT_TRUE(PaintsSettle()) << "the pending paint never came";
+    EXPECT_LE(paints.Count(), 1) << "the pending paint came more than once";
+    EXPECT_TRUE(
+        graphtest::SamePixels(WindowPixels(Width, Height), graphtest::BufferPixels(), Width))
+        << "the pending paint showed another frame";
+}
+
+const PendingCase pendingCases[] = {
+    {"FromRefresh", Refresh},
+    {"FromAnExpose", [] { InvalidateRect(GraphState.WindowHandle, nullptr, FALSE); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PendingPaint, ::testing::ValuesIn(pendingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The contract says at once; 2 s is a bound on a wait for a paint that never
 // comes, not a speed limit.

@@ -42,4 +42,41 @@ TEST(Stress, DrawingThroughViewChangesLosesNoPixel) {
     EXPECT_EQ(result.exitCode, 0u) << command;
 }
 
+// RefreshNow calls of new frames, each race its own process: every call
+// returns, nothing crashes, and the handles stay flat.
+struct RaceCase {
+    const char* name;
+    const char* event;
+};
+
+void PrintTo(const RaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RefreshNowRace : public ::testing::TestWithParam<RaceCase> {};
+
+constexpr int RacingRefreshes = 10000;
+
+TEST_P(RefreshNowRace, ReturnsAndLeavesTheHandlesFlat) {
+    std::string command = graphtest::BesideExecutable("robustness_stress_scenario.exe");
+    command.insert(0, 1, '"');
+    command.append("\" ").append(std::to_string(RacingRefreshes)).append(" race ");
+    command.append(GetParam().event);
+    const graphtest::ProcessResult result = graphtest::RunProcess(command, 90000);
+    ASSERT_TRUE(result.started) << command;
+    ASSERT_FALSE(result.timedOut) << "hung: " << command;
+    // 4: the calls overran their time; 6: the racing thread did not end;
+    // 10, 11: GDI or kernel handles leaked.
+    EXPECT_EQ(result.exitCode, 0u) << command;
+}
+
+const RaceCase raceCases[] = {
+    {"RacingCloseGraph", "closegraph"},   {"RacingAnOutsideClose", "close"},
+    {"RacingAMinimize", "minimize"},      {"RacingAZoomChange", "zoom"},
+    {"RacingADisplayModeChange", "mode"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefreshNowRace, ::testing::ValuesIn(raceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
