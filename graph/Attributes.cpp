@@ -6,6 +6,7 @@
 // geometric pen from ExtCreatePen: CreatePen draws every pen wider than 1
 // solid, whatever its style. The two kinds are read back differently: GetObject
 // with a LOGPEN fails on a geometric pen and leaves the record as it was.
+#include "ConsoleHook.h"
 #include "GraphState.h"
 
 namespace graph::detail {
@@ -68,12 +69,14 @@ template <class Change> void ChangeBrush(Change change) {
 using namespace graph::detail;
 
 void SetPenStyle(std::int32_t style) {
+    SettleConsole();
     ChangePen([style](const PenRecord& pen) {
         return CosmeticPen(static_cast<DWORD>(style), 1, pen.Color);
     });
 }
 
 void SetPenColor(GraphColor color) {
+    SettleConsole();
     ChangePen([color](const PenRecord& pen) {
         return pen.Extended ? ExtendedPen(pen.Style, pen.Width, color)
                             : CosmeticPen(pen.Style, pen.Width, color);
@@ -81,6 +84,7 @@ void SetPenColor(GraphColor color) {
 }
 
 void SetPenWidth(std::int32_t width) {
+    SettleConsole();
     ChangePen([width](const PenRecord& pen) {
         const DWORD style = pen.Style & PS_STYLE_MASK;
         if (width <= 1)
@@ -91,6 +95,7 @@ void SetPenWidth(std::int32_t width) {
 }
 
 void SetSolidBrush() {
+    SettleConsole();
     ChangeBrush([](HDC buffer, LOGBRUSH& brush) {
         brush.lbStyle = BS_SOLID;
         SetBkMode(buffer, OPAQUE);
@@ -98,6 +103,7 @@ void SetSolidBrush() {
 }
 
 void SetHollowBrush() {
+    SettleConsole();
     ChangeBrush([](HDC buffer, LOGBRUSH& brush) {
         brush.lbStyle = BS_NULL;
         SetBkMode(buffer, TRANSPARENT);
@@ -105,6 +111,7 @@ void SetHollowBrush() {
 }
 
 void SetBrushColor(GraphColor color) {
+    SettleConsole();
     ChangeBrush([color](HDC buffer, LOGBRUSH& brush) {
         brush.lbColor = color;
         SetBkColor(buffer, color);

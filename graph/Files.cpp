@@ -7,6 +7,7 @@
 // the wide-character calls and decodes it from memory.
 #include "Files.h"
 
+#include "ConsoleHook.h"
 #include "Failure.h"
 #include "PictureDecoder.h"
 #include "Pictures.h"
@@ -489,6 +490,7 @@ bool SavePicture(std::u8string_view path, const GraphPicture& picture) {
 
 bool SaveGraph(std::string_view path) {
     const graph::detail::FailureScope scope("SaveGraph");
+    graph::detail::SettleConsole();
     try {
         return graph::detail::SaveCanvas(CP_ACP, 0, path);
     } catch (const std::exception&) {
@@ -498,6 +500,7 @@ bool SaveGraph(std::string_view path) {
 
 bool SaveGraph(std::u8string_view path) {
     const graph::detail::FailureScope scope("SaveGraph");
+    graph::detail::SettleConsole();
     try {
         return graph::detail::SaveCanvas(CP_UTF8, MB_ERR_INVALID_CHARS,
                                          {reinterpret_cast<const char*>(path.data()), path.size()});

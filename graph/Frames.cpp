@@ -14,6 +14,7 @@
 #include "Frames.h"
 
 #include "BackBuffer.h"
+#include "ConsoleHook.h"
 
 #include <limits>
 
@@ -152,6 +153,7 @@ void SendFrameOn() {
 using namespace graph::detail;
 
 void RefreshNow() {
+    SettleConsole();
     const HWND window = CurrentWindow();
     // A hidden, minimized or destroyed window shows nothing of the canvas.
     if (!window || !IsWindowVisible(window) || IsIconic(window))

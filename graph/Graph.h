@@ -19,10 +19,18 @@
 //   for that thread to end: 5 s at most for both, so a window thread stuck in
 //   a system call cannot keep the process from ending. Operations called from
 //   static destructors see no window.
-// - A program without sound has exactly these two threads. The first
-//   StartSound makes a third, the mixer thread, which feeds the audio device;
-//   after main returns, the library stops every sound, closes the device and
-//   ends that thread, within the same 5 s. Sounds need no shown window.
+// - A program without sound or a captured console has exactly these two
+//   threads. The first StartSound makes a third, the mixer thread, which
+//   feeds the audio device; after main returns, the library stops every
+//   sound, closes the device and ends that thread, within the same 5 s.
+//   Sounds need no shown window.
+// - CaptureConsole(true) makes one more thread of the library's own, which
+//   draws what stdout and stderr receive on the canvas, under the same buffer
+//   lock, and edits the line typed for stdin; a program that never captures
+//   has none of it. The thread ends on its own signal (not on end of file, as
+//   a child process may hold the pipe) at CaptureConsole(false) or when main
+//   returns, within the same 5 s; after the window has gone it goes on
+//   reading and drops what arrives.
 //
 // Failures are quiet: nothing is thrown, logged or shown; GraphFailure says
 // why the last one on the calling thread happened (see Failures at the end). With no window
@@ -370,7 +378,8 @@ void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width,
                 std::span<const GraphColor> pixels);
 // Reads the same block from the buffer; pixels outside it get GraphNoColor.
 void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<GraphColor> pixels);
-// Fills the whole buffer with color; pen, brush, font and colours stay as they were.
+// Fills the whole buffer with color; pen, brush, font and colours stay as they were; the text
+// cursor goes to the print area's top-left.
 void ClearGraph(GraphColor color);
 
 // ---------------------------------------------------------------------------
@@ -407,6 +416,76 @@ std::int32_t TextWidth(std::u8string_view text);
 std::int32_t TextHeight(std::string_view text);
 // Height in pixels of the UTF-8 text in the current font, one line; 0 without a buffer.
 std::int32_t TextHeight(std::u8string_view text);
+
+// ---------------------------------------------------------------------------
+// Console: text that flows in the window. PrintText draws at the text cursor
+// in the current font (upright), font colour and brush, clipped to the print
+// area, and moves the cursor past it. \n goes to the start of the next line,
+// \r to the start of this one, \t to the next multiple of eight space widths
+// from the area's left edge (a tab past the right edge goes to the next line);
+// other control characters are drawn as WriteText draws them. A character
+// that would pass the area's right edge goes to the next line first; a
+// surrogate pair and a character with its combining marks are never split,
+// and a character wider than the area is drawn at its left edge, clipped, on
+// a line of its own. A line is tmHeight + tmExternalLeading of the font high.
+// A line break that would leave the area's last whole line scrolls the area's
+// pixels up one line instead; the freed band gets the background colour
+// (SetBrushColor) behind a solid brush, black behind a hollow one. Pixels
+// outside the area never change. Before printing, a cursor left of the area
+// goes to its left edge and one above or below it to its top or last whole
+// line; one at or past the right edge goes on at the start of the next line,
+// so a text printed in pieces lands where the whole text would. Without a
+// buffer, or with no room for a line, PrintText does nothing.
+// ---------------------------------------------------------------------------
+
+// Prints text taken as captured output is: UTF-8 where well-formed, else each byte as ANSI.
+void PrintText(std::string_view text);
+// Prints UTF-8 text (ill-formed bytes become U+FFFD).
+void PrintText(std::u8string_view text);
+// Puts the text cursor, the top-left of the next character, at (x,y).
+void SetTextCursor(std::int32_t x, std::int32_t y);
+// The text cursor; at start, and after SetPrintArea and ClearGraph, the area's top-left.
+GraphPoint TextCursor();
+// Where printing wraps and scrolls, cut to the canvas; width or height <= 0:
+// the whole canvas, following its size (the default). Moves the cursor to its top-left.
+void SetPrintArea(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+// A line typed and echoed at the text cursor, as ReadLine(x, y, maxLength)
+// reads it, with the echo wrapping and scrolling in the print area as
+// PrintText's text does. Each line the echo reaches is saved across the area
+// when first reached and restored before each redraw; a scroll moves the
+// saved lines with the pixels, and Backspace never scrolls back. Enter leaves
+// the line without the caret and moves the cursor to the start of the next line.
+std::u8string ReadLine(std::int32_t maxLength);
+
+// Standard streams in the window. With true, and until false or program end,
+// everything written to stdout and stderr (printf, puts, putchar, fwrite,
+// fprintf(stderr), std::cout, std::cerr, std::clog) is drawn on the canvas as
+// PrintText draws it, with the canvas's own cursor and area, and Refresh
+// after each piece; stdin and std::cin read lines typed in the window.
+// - Output: descriptors 1 and 2 write into one pipe. stdout keeps its
+//   buffering; output quiet for 10 ms is flushed, so a prompt shows before a
+//   read waits. stderr is unbuffered while captured. Each stream is drawn in
+//   the order written; stderr may come before stdout written in the 10 ms
+//   before it. No byte is lost; an incomplete UTF-8 sequence waits 10 ms.
+// - Attributes in force: the attribute setters, SelectFont, SetTextCursor,
+//   SetPrintArea, PrintText, both ReadLines, ClearGraph, ReadPixel,
+//   ReadPixels, GrabPicture, SaveGraph, RefreshNow and CaptureConsole first
+//   flush stdout and stderr and wait until everything written is drawn, so
+//   SetFontColor(Red); printf("Error\n"); draws "Error" red. Other drawing
+//   does not wait.
+// - Input: while the window is shown, typed characters feed the console's
+//   line, echoed at the cursor as they come and edited as ReadLine edits
+//   (Backspace, Esc, Ctrl+V, at most 4096 characters); Enter hands it to
+//   stdin with its \n, as UTF-8. ReadChar and CharTyped then see none, and
+//   both ReadLines return an empty line at once; ReadKey, KeyPressed and
+//   KeyHeld see every press. While the window is hidden or gone, a read gives
+//   end of file.
+// - false, and program end, give back descriptors 0, 1 and 2, the standard
+//   handles and stderr's buffering, after drawing what is still buffered.
+//   The pipe ends are binary and not inherited by child processes.
+// true: false, nothing changed, with no window. false: true, also after the
+// window has gone, when something was captured; else whether there is a window.
+bool CaptureConsole(bool enable);
 
 // ---------------------------------------------------------------------------
 // Files. A path is ANSI or, as u8 text, UTF-8 (ill-formed UTF-8 and a NUL

@@ -16,6 +16,7 @@
 // late they come.
 #include "Keyboard.h"
 
+#include "ConsoleHook.h"
 #include "Window.h"
 
 static_assert(KeyBackspace == VK_BACK && KeyTab == VK_TAB && KeyEnter == VK_RETURN &&
@@ -156,6 +157,10 @@ std::optional<Stamped<char32_t>> NextCharacter() {
     return KeyboardState.Chars.Wait(GraphState.ThreadHandle, WindowShown);
 }
 
+std::optional<Stamped<char32_t>> TakeCharacter() {
+    return KeyboardState.Chars.Take();
+}
+
 } // namespace graph::detail
 
 using namespace graph::detail;
@@ -184,11 +189,15 @@ bool KeyPressed() {
 }
 
 char32_t ReadChar() {
+    if (ConsoleOwnsTyping())
+        return 0;
     const std::optional<Stamped<char32_t>> character = NextCharacter();
     return character ? character->Item : 0;
 }
 
 bool CharTyped() {
+    if (ConsoleOwnsTyping())
+        return false;
     return KeyboardState.Chars.Waiting();
 }
 

@@ -59,5 +59,7 @@ void DropKeysThrough(std::uint64_t serial);
 // The next typed character with its serial; empty at once when none is queued
 // and the window is hidden or gone.
 std::optional<Stamped<char32_t>> NextCharacter();
+// The next typed character with its serial if one is queued; never blocks.
+std::optional<Stamped<char32_t>> TakeCharacter();
 
 } // namespace graph::detail

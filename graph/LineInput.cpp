@@ -7,9 +7,11 @@
 // ReadChar's, so those typed before the call are used too.
 #include "LineInput.h"
 
+#include "ConsoleHook.h"
 #include "Failure.h"
 #include "Keyboard.h"
 #include "Pixels.h"
+#include "UprightFont.h"
 #include "Window.h"
 
 #include <algorithm>
@@ -101,53 +103,12 @@ std::optional<RECT> LineBand(std::int32_t x, std::int32_t y, std::int32_t height
 
 namespace {
 
-// Selects a font into a device context for its scope.
-class SelectedFont {
-  public:
-    SelectedFont(HDC dc, HFONT font) : dc_(dc), old_(font ? SelectObject(dc, font) : nullptr) {}
-    ~SelectedFont() {
-        if (old_)
-            SelectObject(dc_, old_);
-    }
-    SelectedFont(const SelectedFont&) = delete;
-    SelectedFont& operator=(const SelectedFont&) = delete;
-
-  private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
-// The current font drawn upright: a copy without escapement when it has one,
-// else none, and the current font is used as it is.
-class UprightFont {
-  public:
-    explicit UprightFont(HDC dc) {
-        LOGFONTW font{};
-        if (GetObjectW(GetCurrentObject(dc, OBJ_FONT), sizeof(font), &font) &&
-            (font.lfEscapement != 0 || font.lfOrientation != 0)) {
-            font.lfEscapement = 0;
-            font.lfOrientation = 0;
-            font_ = CreateFontIndirectW(&font);
-        }
-    }
-    ~UprightFont() {
-        if (font_)
-            DeleteObject(font_);
-    }
-    UprightFont(const UprightFont&) = delete;
-    UprightFont& operator=(const UprightFont&) = delete;
-    HFONT Handle() const { return font_; }
-
-  private:
-    HFONT font_ = nullptr;
-};
-
 // The text beyond this many pixels left of the band cannot reach it with any
 // font the platform makes, and the platform's coordinates stop short of 2^31.
 constexpr std::int64_t FarLeft = std::int64_t{1} << 27;
 
 // The saved band and the echo drawn over it.
-class LineEcho {
+class LineEcho final : public LineEchoTarget {
   public:
     LineEcho(std::int32_t x, std::int32_t y) : x_(x), y_(y) {
         WithBuffer([&](HDC buffer) {
@@ -166,7 +127,7 @@ class LineEcho {
         }
     }
 
-    void Draw(std::u32string_view text, bool caret) {
+    void Draw(std::u32string_view text, bool caret) override {
         if (!band_)
             return;
         DrawPixels(band_->left, band_->top, Width(), saved_);
@@ -203,6 +164,8 @@ class LineEcho {
     std::vector<GraphColor> saved_;
 };
 
+} // namespace
+
 // The clipboard's text, or nothing when it has none or cannot be opened.
 std::u16string ClipboardText() {
     std::u16string text;
@@ -220,16 +183,8 @@ std::u16string ClipboardText() {
     return text;
 }
 
-} // namespace
-
-} // namespace graph::detail
-
-using namespace graph::detail;
-
-std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
-    const FailureScope scope("ReadLine");
+std::u8string EditTypedLine(std::int32_t maxLength, LineEchoTarget& echo) {
     LineEditor editor(maxLength);
-    LineEcho echo(x, y);
     echo.Draw(editor.Text(), true);
     for (;;) {
         const std::optional<Stamped<char32_t>> typed = NextCharacter();
@@ -251,4 +206,17 @@ std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
     }
     echo.Draw(editor.Text(), false);
     return ToUtf8(editor.Text());
+}
+
+} // namespace graph::detail
+
+using namespace graph::detail;
+
+std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
+    const FailureScope scope("ReadLine");
+    SettleConsole();
+    if (ConsoleOwnsTyping())
+        return {};
+    LineEcho echo(x, y);
+    return EditTypedLine(maxLength, echo);
 }

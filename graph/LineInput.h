@@ -36,6 +36,23 @@ class LineEditor {
     std::size_t limit_;
 };
 
+// Where a line being typed is shown: drawn again after each change, with or
+// without the caret.
+class LineEchoTarget {
+  public:
+    virtual void Draw(std::u32string_view text, bool caret) = 0;
+
+  protected:
+    ~LineEchoTarget() = default;
+};
+
+// Reads a line as ReadLine does, typed character by character into the
+// echo, and returns it as UTF-8; the echo is left drawn without the caret.
+std::u8string EditTypedLine(std::int32_t maxLength, LineEchoTarget& echo);
+
+// The clipboard's text, or nothing when it has none or cannot be opened.
+std::u16string ClipboardText();
+
 // Code points as UTF-16, and as UTF-8.
 std::wstring ToUtf16(std::u32string_view text);
 std::u8string ToUtf8(std::u32string_view text);

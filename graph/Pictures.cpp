@@ -6,6 +6,7 @@
 // order: each costs one pass over the pixels, as DrawPixels' own conversion.
 #include "Pictures.h"
 
+#include "ConsoleHook.h"
 #include "Failure.h"
 #include "GraphState.h"
 #include "PictureDecoder.h"
@@ -306,6 +307,7 @@ GraphPicture GrabBuffer() {
 GraphPicture GrabPicture(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     using namespace graph::detail;
     const FailureScope scope("GrabPicture");
+    SettleConsole();
     if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
         return Fail<GraphPicture>(
             {Decimal(width), " x ", Decimal(height),

@@ -15,6 +15,7 @@
 #include "Pixels.h"
 
 #include "BackBuffer.h"
+#include "ConsoleHook.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -226,6 +227,7 @@ bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std:
 using namespace graph::detail;
 
 GraphColor ReadPixel(std::int32_t x, std::int32_t y) {
+    SettleConsole();
     GraphColor colour = GraphNoColor;
     WithBuffer([&](HDC buffer) {
         const SIZE size = BufferSize(buffer);
@@ -248,6 +250,7 @@ void DrawPixels(std::int32_t x, std::int32_t y, std::int32_t width,
 }
 
 void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<GraphColor> pixels) {
+    SettleConsole();
     if (width <= 0 || pixels.empty())
         return;
     const auto stride = static_cast<std::size_t>(width);
@@ -264,6 +267,7 @@ void ReadPixels(std::int32_t x, std::int32_t y, std::int32_t width, std::span<Gr
 }
 
 void ClearGraph(GraphColor color) {
+    SettleConsoleAndHome();
     WithBuffer([color](HDC buffer) {
         const SIZE size = BufferSize(buffer);
         const HBRUSH brush = CreateSolidBrush(color);

@@ -3,6 +3,8 @@
 // platform's own conversion to UTF-16 and is drawn and measured by the wide calls.
 #include "Text.h"
 
+#include "ConsoleHook.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -178,17 +180,20 @@ LOGFONTW FontRequest(std::wstring_view name, std::int32_t height, std::int32_t w
 using namespace graph::detail;
 
 void SetFontColor(GraphColor color) {
+    SettleConsole();
     WithBuffer([color](HDC buffer) { SetTextColor(buffer, color); });
 }
 
 void SelectFont(std::string_view name, std::int32_t height, std::int32_t weight, bool italic,
                 bool underline, bool strikeOut, std::int32_t escapement) {
+    SettleConsole();
     UseFont(FontRequest(name, height, weight, italic, underline, strikeOut, escapement),
             CreateFontIndirectA);
 }
 
 void SelectFont(std::u8string_view name, std::int32_t height, std::int32_t weight, bool italic,
                 bool underline, bool strikeOut, std::int32_t escapement) {
+    SettleConsole();
     const std::optional<WideText> wide = ToWide(CP_UTF8, 0, Bytes(name));
     if (!wide)
         return;

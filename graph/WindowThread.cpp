@@ -8,6 +8,7 @@
 #include "WindowThread.h"
 
 #include "BackBuffer.h"
+#include "ConsoleHook.h"
 #include "Dpi.h"
 #include "Frames.h"
 #include "Keyboard.h"
@@ -102,6 +103,7 @@ void GraphStop() {
     // Both steps share one bound, so a stuck window thread cannot hold up the
     // exit for long: the message may wait for a platform call that never returns.
     const ULONGLONG start = GetTickCount64();
+    StopConsole();
     StopSoundWork(SoundStop::Everything);
     if (const HWND window = CurrentWindow()) {
         DWORD_PTR result = 0;

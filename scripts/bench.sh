@@ -20,7 +20,7 @@ rounds=${GRAPH_BENCH_ROUNDS:-11}
 ((rounds >= 9)) || fail "at least 9 present rounds, not $rounds"
 
 build_preset i686 graph_bench graph_bench_start_library graph_bench_start_bare \
-    graph_bench_present graph_bench_present_floor sound_bench
+    graph_bench_present graph_bench_present_floor sound_bench graph_console_bench
 bench="$(build_dir i686)/bench"
 work="$(mktemp -d "${TMPDIR:-/tmp}/graph-bench.XXXXXX")"
 started=()
@@ -147,5 +147,7 @@ fi
 (cd "$bench" && timeout 280 wine graph_bench.exe "$@" </dev/null 2>/dev/null)
 echo
 (cd "$bench" && timeout 60 wine sound_bench.exe </dev/null 2>/dev/null)
+echo
+(cd "$bench" && timeout 120 wine graph_console_bench.exe </dev/null 2>/dev/null)
 echo
 present_rows

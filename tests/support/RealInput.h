@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,20 @@ inline INPUT KeyInput(WORD virtualKey, bool down) {
     if (virtualKey >= VK_PRIOR && virtualKey <= VK_DOWN)
         input.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
     return input;
+}
+
+// Text as an input method sends it: a key-down and key-up pair of VK_PACKET
+// for each UTF-16 unit.
+inline void AddText(std::vector<INPUT>& inputs, std::u16string_view text) {
+    for (const char16_t unit : text) {
+        for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+            INPUT input{};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wScan = unit;
+            input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+            inputs.push_back(input);
+        }
+    }
 }
 
 // True when the platform took the key.
