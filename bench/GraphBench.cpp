@@ -10,6 +10,8 @@
 #include "Frames.h"
 #include "PresentMeasure.h"
 
+#include "JpegBench.h"
+
 #include "StbImageFlags.h"
 #include <stb_image.h>
 
@@ -412,6 +414,17 @@ void MeasurePictures() {
                                                   &height, &channels, 4));
         });
     DeleteFileA(path.c_str());
+
+    const std::string jpeg = path.substr(0, path.size() - 3) + "jpg";
+    if (!graphbench::WriteJpeg(jpeg, opaque)) {
+        std::fprintf(stderr, "graph_bench: cannot write %s\n", jpeg.c_str());
+        return;
+    }
+    Measure(
+        "LoadPicture 640x480 JPEG / ReadFile+CoInitializeEx+factory+decode to BGRA+CoUninitialize",
+        1.10, 5, [&](int) { LoadPicture(jpeg); },
+        [&](int) { graphbench::DecodeJpegRaw(jpeg, bytes); });
+    DeleteFileA(jpeg.c_str());
 }
 
 // A whole frame pixel by pixel costs a tenth of a second: a few runs each.

@@ -538,6 +538,15 @@ bool SaveGraph(std::u8string_view path);
 // 512 MiB allocated at once (an interlaced 16-bit RGBA PNG of 2^24 pixels
 // needs 448 MiB), besides the file's bytes and the picture's own 4 bytes a
 // pixel. The pen, brush, font and colours are never used.
+// JPEG: baseline and progressive, 8-bit grey or colour (1 or 3 components;
+// CMYK is refused), at most 256 scans, decoded by the platform's Windows
+// Imaging Component, whose DLLs are loaded from the system folder on the first
+// JPEG and kept. Its pixels are opaque; its EXIF orientation is not applied.
+// The size its frame header claims is checked against the limits first; the
+// platform's decoder then holds the whole frame, about 3 bytes a pixel. The
+// calling thread is in COM's multithreaded apartment for the decode, unless
+// it already is in an apartment, which it keeps; afterwards COM on the thread
+// is as it was.
 // ---------------------------------------------------------------------------
 
 // Width x Height pixels, row by row from the top. A pixel is a GraphColor whose
@@ -548,11 +557,11 @@ struct GraphPicture {
     std::vector<GraphColor> Pixels;
 };
 
-// Reads a PNG or BMP file (ANSI path); alpha a becomes transparency 255 - a.
+// Reads a PNG, BMP or JPEG file (ANSI path); alpha a becomes transparency 255 - a.
 GraphPicture LoadPicture(std::string_view path);
-// Reads a PNG or BMP file (UTF-8 path); alpha a becomes transparency 255 - a.
+// Reads a PNG, BMP or JPEG file (UTF-8 path); alpha a becomes transparency 255 - a.
 GraphPicture LoadPicture(std::u8string_view path);
-// Decodes a PNG or BMP file held in memory, as LoadPicture; a size over INT32_MAX fails.
+// Decodes a PNG, BMP or JPEG file held in memory, as LoadPicture; a size over INT32_MAX fails.
 GraphPicture DecodePicture(const void* data, std::size_t size);
 // The target's pixels in that rectangle (the canvas's opaque); GraphNoColor outside it.
 GraphPicture GrabPicture(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);

@@ -1,9 +1,10 @@
 // PNG and BMP decoding by stb_image, compiled here with everything of it
 // static, so its symbols cannot meet another copy in a user's program. Only
 // the two formats are built: its JPEG decoder writes out of bounds on bad
-// Huffman tables, and GIF and PSD have published faults of their own. Its
-// allocations go through a counter, because a small header can ask for a
-// gigabyte and PNG's inflate grows its output without bound.
+// Huffman tables (a JPEG goes to JpegDecoder.h's decoder instead), and GIF and
+// PSD have published faults of their own. Its allocations go through a
+// counter, because a small header can ask for a gigabyte and PNG's inflate
+// grows its output without bound.
 //
 // stb_image trusts what it is given: it reads palette entries a file never
 // defined, takes a cut file for a whole one and checks no checksum. So each
@@ -11,6 +12,7 @@
 // produce comes from the file: a PNG's chunks and checksums, a BMP's header
 // and the extent of its pixel data, and every palette index.
 #include "PictureDecoder.h"
+#include "JpegDecoder.h"
 
 #include "Checksums.h"
 #include "Failure.h"
@@ -515,7 +517,7 @@ const char* RefusedFileCause(const stbi_uc* bytes, int size) {
         if (width > 0 && height > 0 && !graph::detail::PictureSizeAllowed(width, height))
             return "the picture is larger than 16384 pixels on a side or 2^24 in all";
     }
-    return KnownSignature(bytes, size) ? "the file is corrupt" : "not a PNG or BMP file";
+    return KnownSignature(bytes, size) ? "the file is corrupt" : "not a PNG, BMP or JPEG file";
 }
 
 GraphPicture Decode(const stbi_uc* file, int fileSize) {
@@ -533,7 +535,7 @@ GraphPicture Decode(const stbi_uc* file, int fileSize) {
     // anything is allocated for it.
     if (!stbi_info_from_memory(bytes, size, &width, &height, &channels))
         return Fail<GraphPicture>(KnownSignature(bytes, size) ? "the file is corrupt"
-                                                              : "not a PNG or BMP file");
+                                                              : "not a PNG, BMP or JPEG file");
     // The header's own height: a top-down BMP's is negative.
     if (height < 0 && height != INT_MIN)
         height = -height;
@@ -561,6 +563,23 @@ GraphPicture Decode(const stbi_uc* file, int fileSize) {
     return picture;
 }
 
+// A JPEG's own frame header is held to the limits before its decoder sees
+// the file.
+GraphPicture DecodeJpegFile(const unsigned char* bytes, std::size_t size) {
+    using namespace graph::detail;
+    const std::optional<JpegFrame> frame = ReadJpegFrame(bytes, size);
+    if (!frame)
+        return Fail<GraphPicture>(
+            "the JPEG has no baseline or progressive frame header of 1 or 3 components "
+            "before its first scan, or more than 256 scans");
+    if (frame->Width <= 0 || frame->Height <= 0)
+        return Fail<GraphPicture>("the file is corrupt");
+    if (!PictureSizeAllowed(frame->Width, frame->Height))
+        return Fail<GraphPicture>(
+            "the picture is larger than 16384 pixels on a side or 2^24 in all");
+    return DecodeJpeg(bytes, size, *frame);
+}
+
 } // namespace
 
 GraphPicture DecodePicture(const void* data, std::size_t size) {
@@ -573,7 +592,10 @@ GraphPicture DecodePicture(const void* data, std::size_t size) {
     if (size > INT32_MAX)
         return Fail<GraphPicture>("more than INT32_MAX bytes");
     try {
-        return Decode(static_cast<const stbi_uc*>(data), static_cast<int>(size));
+        const auto* bytes = static_cast<const stbi_uc*>(data);
+        if (graph::detail::IsJpeg(bytes, size))
+            return DecodeJpegFile(bytes, size);
+        return Decode(bytes, static_cast<int>(size));
     } catch (const std::bad_alloc&) {
         return Fail<GraphPicture>("not enough memory");
     }

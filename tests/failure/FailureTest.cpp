@@ -49,6 +49,18 @@ std::string PngHeader(std::uint32_t width, std::uint32_t height) {
     return png;
 }
 
+// A JPEG's start: its frame header (baseline, 3 components) saying
+// width x height, and the header of a scan with no tables for it.
+std::string JpegHeader(std::uint32_t width, std::uint32_t height) {
+    std::string jpeg("\xFF\xD8\xFF\xC0\0\x11\x08", 7);
+    for (const std::uint32_t value : {height, width}) {
+        jpeg += static_cast<char>(value >> 8);
+        jpeg += static_cast<char>(value);
+    }
+    jpeg += std::string("\x03\x01\x11\0\x02\x11\0\x03\x11\0", 10);
+    return jpeg + std::string("\xFF\xDA\0\x0C\x03\x01\0\x02\0\x03\0\0\x3F\0", 14);
+}
+
 struct FailureCase {
     const char* name;
     // Fails in the test's own folder, the current directory.
@@ -84,12 +96,19 @@ const FailureCase failureCases[] = {
          LoadPicture("empty.png");
      },
      "LoadPicture: the file is empty"},
-    {"LoadPictureJpeg",
+    {"LoadPictureOtherFormat",
+     [] {
+         WriteFile("animation.png", "GIF89a" + std::string(20, '\0'));
+         LoadPicture("animation.png");
+     },
+     "LoadPicture: not a PNG, BMP or JPEG file"},
+    {"LoadPictureJpegWithoutFrame",
      [] {
          WriteFile("photo.png", std::string("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11));
          LoadPicture("photo.png");
      },
-     "LoadPicture: not a PNG or BMP file"},
+     "LoadPicture: the JPEG has no baseline or progressive frame header of 1 or 3 components "
+     "before its first scan, or more than 256 scans"},
     {"LoadPictureCorruptPng",
      [] {
          WriteFile("cut.png", "\x89PNG\r\n\x1A\n" + std::string(20, 'x'));
@@ -110,6 +129,18 @@ const FailureCase failureCases[] = {
          DecodePicture(png.data(), png.size());
      },
      "DecodePicture: the picture is larger than 16384 pixels on a side or 2^24 in all"},
+    {"DecodePictureJpegOverTheLimits",
+     [] {
+         const std::string jpeg = JpegHeader(60000, 60000);
+         DecodePicture(jpeg.data(), jpeg.size());
+     },
+     "DecodePicture: the picture is larger than 16384 pixels on a side or 2^24 in all"},
+    {"DecodePictureCorruptJpeg",
+     [] {
+         const std::string jpeg = JpegHeader(16, 8) + std::string(16, '\x55') + "\xFF\xD9";
+         DecodePicture(jpeg.data(), jpeg.size());
+     },
+     "DecodePicture: the file is corrupt"},
     {"DecodePictureCorruptData",
      [] {
          const std::string png = PngHeader(4, 4) + std::string("\0\0\0\x05IDATxxxxx", 13);

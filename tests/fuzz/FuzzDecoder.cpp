@@ -43,11 +43,35 @@ void PutLittle(Bytes& bytes, std::size_t at, std::uint32_t value, std::size_t wi
         bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+// JPEG's first frame header (SOF0, SOF1 or SOF2): its height, width or
+// component count set to the value's low bits; false when there is none.
+bool ExtremeFrameField(Bytes& bytes, Random& random, std::uint32_t value) {
+    for (std::size_t at = 2; at + 9 < bytes.size(); ++at) {
+        if (bytes[at] != 0xFF || bytes[at + 1] < 0xC0 || bytes[at + 1] > 0xC2)
+            continue;
+        const std::size_t field = random.Below(3);
+        if (field == 2) {
+            bytes[at + 9] = static_cast<unsigned char>(value);
+            return true;
+        }
+        bytes[at + 5 + 2 * field] = static_cast<unsigned char>(value >> 8);
+        bytes[at + 6 + 2 * field] = static_cast<unsigned char>(value);
+        return true;
+    }
+    return false;
+}
+
 // A size field of the format set to an extreme: PNG's width, height and
-// chunk lengths; BMP's file size, data offset, header size, width, height,
-// bits, compression, image size and colour count.
+// chunk lengths; JPEG's frame size and components; BMP's file size, data
+// offset, header size, width, height, bits, compression, image size and
+// colour count.
 void ExtremeField(Bytes& bytes, Random& random) {
     const std::uint32_t value = Extremes[random.Below(std::size(Extremes))];
+    if (bytes.size() > 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+        if (!ExtremeFrameField(bytes, random, value))
+            PutBig(bytes, random.Below(bytes.size()), value);
+        return;
+    }
     if (bytes.size() > 8 && bytes[0] == 0x89 && bytes[1] == 'P') {
         std::vector<std::size_t> lengths;
         for (std::size_t at = 8; at + 8 <= bytes.size();) {

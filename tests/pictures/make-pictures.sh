@@ -2,9 +2,10 @@
 # make-pictures.sh DIR: from DIR/pattern.rgba (37 x 23, RGBA), makes with
 # ImageMagick a PNG or BMP of every kind LoadPicture reads, listed with their
 # sample depth in DIR/decoded.txt, and files of the formats it leaves out
-# (RLE BMP, JPEG, GIF, PSD), listed in DIR/refused.txt. The files the scenario
+# (RLE BMP, GIF, PSD), listed in DIR/refused.txt. The files the scenario
 # wrote itself are listed too, the crafted ones from DIR/crafted-*.txt. Also
-# the fuzz harness's seed corpus.
+# the fuzz harness's seed corpus, with JPEGs (whose decoding the JPEG tests
+# check).
 set -euo pipefail
 dir=$1
 cd "$dir"
@@ -60,6 +61,8 @@ sed 's/$/ 8/' crafted-decoded.txt >>decoded.txt
 
 convert "${source[@]}" -alpha off -colors 200 -type Palette -compress RLE bmp3:rle8.bmp
 convert "${source[@]}" -alpha off jpg:photo.jpg
+convert "${source[@]}" -alpha off -interlace JPEG jpg:progressive.jpg
+convert "${source[@]}" -colorspace Gray -alpha off jpg:grey.jpg
 convert "${source[@]}" gif:animation.gif
 convert "${source[@]}" psd:layers.psd
-echo rle8.bmp photo.jpg animation.gif layers.psd $(cat crafted-refused.txt) >refused.txt
+echo rle8.bmp animation.gif layers.psd $(cat crafted-refused.txt) >refused.txt
