@@ -194,6 +194,10 @@ const FailureCase failureCases[] = {
      "StartSound: the sound is empty"},
     {"StartSoundNoWindow", [] { WithoutWindow([] { StartSound(ToneSound(440, 10), false); }); },
      "StartSound: there is no window: it was closed or never made"},
+    // The tests run where Wine finds no sound card (the sound tests give
+    // their cases one through an ALSA configuration of their own).
+    {"StartSoundNoAudioDevice", [] { StartSound(ToneSound(440, 10), false); },
+     "StartSound: the audio device cannot be opened: there is no audio device"},
     {"BeginPictureNested",
      [] {
          BeginPicture(2, 2);
@@ -265,6 +269,7 @@ class Failure : public ::testing::TestWithParam<FailureCase> {
         // What a case began, after its sentence was read.
         EndPicture();
         CaptureConsole(false);
+        StopSounds();
         SetCurrentDirectoryW(before_);
         RemoveDirectoryA((folder_ / "pictures.png").c_str());
         RemoveDirectoryA((folder_ / "taken.png").c_str());
