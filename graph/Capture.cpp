@@ -16,6 +16,7 @@
 
 #include "Console.h"
 #include "ConsoleHook.h"
+#include "Failure.h"
 #include "Keyboard.h"
 #include "LineInput.h"
 #include "Window.h"
@@ -319,16 +320,17 @@ void EndCapture() {
 using namespace graph::detail;
 
 bool CaptureConsole(bool enable) {
+    const FailureScope scope("CaptureConsole");
     SettleConsole();
     if (!enable) {
         if (CaptureState.Active) {
             EndCapture();
             return true;
         }
-        return GraphOpen();
+        return GraphOpen() || Fail(NoWindow);
     }
     if (!GraphOpen())
-        return false;
+        return Fail(NoWindow);
     if (CaptureState.Active)
         return true;
     {
@@ -337,5 +339,5 @@ bool CaptureConsole(bool enable) {
         AnsiTable();
     }
     UseConsole();
-    return BeginCapture();
+    return BeginCapture() || Fail("the standard streams cannot be moved onto pipes");
 }

@@ -330,7 +330,7 @@ std::u8string ReadLine(std::int32_t maxLength) {
     SettleConsole();
     UseConsole();
     if (ConsoleOwnsTyping())
-        return {};
+        return Fail<std::u8string>(TypingCaptured);
     CursorEcho echo(TargetPlace(), RefreshNow);
     std::u8string line = EditTypedLine(maxLength, echo);
     echo.Leave(true);

@@ -58,6 +58,21 @@ std::string SystemCause(std::uint32_t error);
 void ForgetFailure();
 // The cause the sentences give when there is no window.
 inline constexpr std::string_view NoWindow = "there is no window: it was closed or never made";
+// The causes the picture operations share.
+inline constexpr std::string_view MalformedPicture =
+    "the picture is malformed: it does not hold Width x Height pixels";
+inline constexpr std::string_view PictureOverLimits =
+    "the picture is larger than 16384 pixels on a side or 2^24 in all";
+// Follows "<width> x <height>".
+inline constexpr std::string_view NoPictureSize =
+    " is no picture's size: 1 to 16384 on a side, 2^24 pixels in all";
+// The causes the sound operations share.
+inline constexpr std::string_view MalformedSound =
+    "the sound is malformed: its rate, channels or sample count are outside the rules";
+inline constexpr std::string_view EmptySound = "the sound is empty";
+// Why both ReadLines give an empty line at once while the console is captured.
+inline constexpr std::string_view TypingCaptured =
+    "the console is captured, so typed lines go to stdin";
 // A path as the sentences show it: in single quotes.
 std::string Quoted(std::string_view path);
 

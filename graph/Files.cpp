@@ -169,12 +169,12 @@ class SideFile {
 };
 
 // Why SavePicture refuses a picture.
-const char* PictureFault(const GraphPicture& picture) {
+std::string_view PictureFault(const GraphPicture& picture) {
     if (!WellFormed(picture))
-        return "the picture is malformed: it does not hold Width x Height pixels";
+        return MalformedPicture;
     if (picture.Pixels.empty())
         return "the picture is empty";
-    return "the picture is larger than 16384 pixels on a side or 2^24 in all";
+    return PictureOverLimits;
 }
 
 // Writes a new file beside the target (path as the program gave it) with

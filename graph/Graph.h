@@ -712,8 +712,10 @@ void PlayTone(std::int32_t frequency, std::int32_t milliseconds);
 // succeeds empties it, and so does CloseGraph; the others leave it as it is.
 // Nothing is shown or logged: the program asks. Set by ShowGraph, SetZoom,
 // SetScaledFullScreen, SetGraphSize, SetDisplayMode, RestoreDisplayMode,
-// CoverScreen, SetFullScreen, ReadLine, SaveGraph, SavePicture, LoadPicture,
-// DecodePicture, GrabPicture, LoadSound and SaveSound.
+// CoverScreen, SetFullScreen, both ReadLines, CaptureConsole, SaveGraph,
+// SavePicture, LoadPicture, DecodePicture, GrabPicture, both BeginPictures,
+// EndPicture, FlipPicture, TurnPicture, ScalePicture, LoadSound, SaveSound
+// and StartSound (PlayTone's is StartSound's).
 // ---------------------------------------------------------------------------
 
 // The calling thread's last failure, or empty; valid until that thread's next operation.

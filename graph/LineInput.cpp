@@ -217,7 +217,7 @@ std::u8string ReadLine(std::int32_t x, std::int32_t y, std::int32_t maxLength) {
     const FailureScope scope("ReadLine");
     SettleConsole();
     if (ConsoleOwnsTyping())
-        return {};
+        return Fail<std::u8string>(TypingCaptured);
     const CanvasAsTarget canvas;
     LineEcho echo(x, y);
     return EditTypedLine(maxLength, echo);

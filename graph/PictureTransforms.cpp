@@ -3,6 +3,7 @@
 // picture limits; a malformed picture or a result over them gives an empty one.
 #include "PictureTransforms.h"
 
+#include "Failure.h"
 #include "PictureDecoder.h"
 
 #include <cstddef>
@@ -12,9 +13,13 @@ namespace graph::detail {
 
 namespace {
 
-// Well-formed and within the picture limits.
+// Well-formed and within the picture limits; else records why not.
 bool Usable(const GraphPicture& picture) {
-    return WellFormed(picture) && PictureSizeAllowed(picture.Width, picture.Height);
+    if (!WellFormed(picture))
+        return Fail(MalformedPicture);
+    if (!PictureSizeAllowed(picture.Width, picture.Height))
+        return Fail(PictureOverLimits);
+    return true;
 }
 
 // A picture of that size whose pixel (x, y) is the source's pixel at
@@ -26,7 +31,7 @@ GraphPicture Mapped(const GraphPicture& source, std::int32_t width, std::int32_t
     try {
         picture.Pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     } catch (const std::bad_alloc&) {
-        return {};
+        return Fail<GraphPicture>("not enough memory");
     }
     picture.Width = width;
     picture.Height = height;
@@ -50,6 +55,7 @@ std::int32_t QuarterTurns(std::int32_t quarterTurns) {
 using namespace graph::detail;
 
 GraphPicture FlipPicture(const GraphPicture& picture, bool horizontal, bool vertical) {
+    const FailureScope scope("FlipPicture");
     if (!Usable(picture))
         return {};
     const std::int32_t w = picture.Width;
@@ -63,6 +69,7 @@ GraphPicture FlipPicture(const GraphPicture& picture, bool horizontal, bool vert
 }
 
 GraphPicture TurnPicture(const GraphPicture& picture, std::int32_t quarterTurns) {
+    const FailureScope scope("TurnPicture");
     if (!Usable(picture))
         return {};
     const std::int32_t w = picture.Width;
@@ -89,12 +96,16 @@ GraphPicture TurnPicture(const GraphPicture& picture, std::int32_t quarterTurns)
 }
 
 GraphPicture ScalePicture(const GraphPicture& picture, std::int32_t factor) {
-    if (!Usable(picture) || factor < 1 || factor > 16)
+    const FailureScope scope("ScalePicture");
+    if (!Usable(picture))
         return {};
+    if (factor < 1 || factor > 16)
+        return Fail<GraphPicture>({"the factor ", Decimal(factor), " is not 1 to 16"});
     const std::int64_t width = std::int64_t{picture.Width} * factor;
     const std::int64_t height = std::int64_t{picture.Height} * factor;
     if (!PictureSizeAllowed(width, height))
-        return {};
+        return Fail<GraphPicture>({"the result, ", Decimal(width), " x ", Decimal(height),
+                                   ", is larger than 16384 pixels on a side or 2^24 in all"});
     const std::int32_t w = picture.Width;
     return Mapped(picture, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
                   [&](std::int32_t x, std::int32_t y) {

@@ -321,9 +321,7 @@ GraphPicture GrabPicture(std::int32_t x, std::int32_t y, std::int32_t width, std
     const FailureScope scope("GrabPicture");
     SettleConsole();
     if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
-        return Fail<GraphPicture>(
-            {Decimal(width), " x ", Decimal(height),
-             " is no picture's size: 1 to 16384 on a side, 2^24 pixels in all"});
+        return Fail<GraphPicture>({Decimal(width), " x ", Decimal(height), NoPictureSize});
     GraphPicture picture;
     try {
         picture.Pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),

@@ -11,6 +11,7 @@
 // that plays no sound links none of it, nor winmm.
 #include "Sound.h"
 
+#include "Failure.h"
 #include "Mixer.h"
 #include "SoundDecoder.h"
 
@@ -126,6 +127,23 @@ void CloseDevice() {
     SoundState.Failed = false;
 }
 
+// A waveOut error in a few English words.
+std::string DeviceCause(MMRESULT result) {
+    switch (result) {
+    case MMSYSERR_ALLOCATED:
+        return "another program holds it";
+    case MMSYSERR_BADDEVICEID:
+    case MMSYSERR_NODRIVER:
+        return "there is no audio device";
+    case MMSYSERR_NOMEM:
+        return "not enough memory";
+    case WAVERR_BADFORMAT:
+        return "it does not play 44100 Hz 16-bit stereo";
+    default:
+        return "waveOut error " + std::to_string(result);
+    }
+}
+
 bool OpenDevice() {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_PCM;
@@ -135,9 +153,11 @@ bool OpenDevice() {
     format.nBlockAlign = 4;
     format.nAvgBytesPerSec = MixRate * 4;
     HWAVEOUT device = nullptr;
-    if (waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(SoundState.Wake), 0,
-                    CALLBACK_EVENT) != MMSYSERR_NOERROR)
-        return false;
+    const MMRESULT opened =
+        waveOutOpen(&device, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(SoundState.Wake), 0,
+                    CALLBACK_EVENT);
+    if (opened != MMSYSERR_NOERROR)
+        return Fail({"the audio device cannot be opened: ", DeviceCause(opened)});
     SoundState.Device = device;
     SoundState.FramesHanded = 0;
     SoundState.FramesAtStop = 0;
@@ -147,9 +167,10 @@ bool OpenDevice() {
         header.lpData = reinterpret_cast<LPSTR>(SoundState.Buffers[i]);
         header.dwBufferLength = sizeof SoundState.Buffers[i];
         SoundState.Queued[i] = false;
-        if (waveOutPrepareHeader(device, &header, sizeof header) != MMSYSERR_NOERROR) {
+        if (const MMRESULT prepared = waveOutPrepareHeader(device, &header, sizeof header);
+            prepared != MMSYSERR_NOERROR) {
             CloseDevice();
-            return false;
+            return Fail({"the audio device refused a buffer: ", DeviceCause(prepared)});
         }
     }
     return true;
@@ -197,12 +218,13 @@ bool MixerRunning() {
     if (SoundState.Thread)
         return true;
     if (SoundState.Quit)
-        return false;
+        return Fail("the program is ending");
     auto* voices = new VoiceSlots();
     SoundState.Wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (SoundState.Wake)
         SoundState.Thread = CreateThread(nullptr, 0, MixerThreadProc, nullptr, 0, nullptr);
     if (!SoundState.Thread) {
+        RecordFailure({"the mixer thread cannot be made: ", SystemCause(GetLastError())});
         if (SoundState.Wake)
             CloseHandle(SoundState.Wake);
         SoundState.Wake = nullptr;
@@ -219,8 +241,12 @@ bool MixerRunning() {
 }
 
 std::int32_t Start(const GraphSound& sound, bool loop) {
-    if (!WellFormed(sound) || sound.Samples.empty() || !GraphOpen())
-        return 0;
+    if (!WellFormed(sound))
+        return Fail<std::int32_t>(MalformedSound);
+    if (sound.Samples.empty())
+        return Fail<std::int32_t>(EmptySound);
+    if (!GraphOpen())
+        return Fail<std::int32_t>(NoWindow);
     // The copy is made before the lock, so the mixer never waits for it.
     Voice voice;
     voice.Sound = sound;
@@ -233,7 +259,7 @@ std::int32_t Start(const GraphSound& sound, bool loop) {
     if (!SoundState.Device && !OpenDevice())
         return 0;
     if (SoundState.LastVoice == INT32_MAX)
-        return 0;
+        return Fail<std::int32_t>("every voice number has been given");
     for (Voice& slot : *SoundState.Voices) {
         if (slot.Id != 0)
             continue;
@@ -242,7 +268,7 @@ std::int32_t Start(const GraphSound& sound, bool loop) {
         SetEvent(SoundState.Wake);
         return slot.Id;
     }
-    return 0;
+    return Fail<std::int32_t>("16 voices are already playing");
 }
 
 } // namespace
@@ -255,10 +281,11 @@ std::uint64_t FramesHandedAtStop() {
 } // namespace graph::detail
 
 std::int32_t StartSound(const GraphSound& sound, bool loop) {
+    const graph::detail::FailureScope scope("StartSound");
     try {
         return graph::detail::Start(sound, loop);
     } catch (const std::bad_alloc&) {
-        return 0;
+        return graph::detail::Fail<std::int32_t>("not enough memory");
     }
 }
 

@@ -22,10 +22,9 @@ GraphSound Load(UINT codePage, DWORD flags, std::string_view path) {
 
 bool Save(UINT codePage, DWORD flags, std::string_view path, const GraphSound& sound) {
     if (!WellFormed(sound))
-        return Fail("the sound is malformed: its rate, channels or sample count are outside the "
-                    "rules");
+        return Fail(MalformedSound);
     if (sound.Samples.empty())
-        return Fail("the sound is empty");
+        return Fail(EmptySound);
     const std::optional<std::vector<unsigned char>> bytes = EncodeSound(sound);
     if (!bytes)
         return Fail("the sound is too long for a WAV file");

@@ -10,6 +10,7 @@
 
 #include "Attributes.h"
 #include "Dpi.h"
+#include "Failure.h"
 #include "PictureDecoder.h"
 #include "Pixels.h"
 
@@ -93,19 +94,25 @@ bool StartAttributes(HDC dc) {
     return taken;
 }
 
+// Why the picture's device context, bitmap or attribute copies cannot be had.
+constexpr std::string_view NoGdiObjects =
+    "the system has no memory or GDI objects left for the picture";
+
 bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
-    if (GraphState.Target.DC || width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
-        return false;
+    if (GraphState.Target.DC)
+        return Fail("a picture is already the target");
+    if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height))
+        return Fail({Decimal(width), " x ", Decimal(height), NoPictureSize});
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     std::vector<GraphColor> result;
     try {
         result.reserve(count);
     } catch (const std::bad_alloc&) {
-        return false;
+        return Fail("not enough memory");
     }
     const HDC dc = CreateCompatibleDC(nullptr);
     if (!dc)
-        return false;
+        return Fail(NoGdiObjects);
     const BITMAPINFO info = DibInfo(width, -height);
     void* bits = nullptr;
     const HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -113,11 +120,11 @@ bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
         if (section)
             DeleteObject(section);
         DeleteDC(dc);
-        return false;
+        return Fail(NoGdiObjects);
     }
     if (!StartAttributes(dc)) {
         DeleteWithSelected(dc);
-        return false;
+        return Fail(NoGdiObjects);
     }
     auto* pixels = static_cast<std::uint32_t*>(bits);
     if (start)
@@ -151,19 +158,22 @@ HFONT SmoothFont(const TargetPicture& picture) {
 using namespace graph::detail;
 
 bool BeginPicture(std::int32_t width, std::int32_t height) {
+    const FailureScope scope("BeginPicture");
     return Begin(width, height, nullptr);
 }
 
 bool BeginPicture(const GraphPicture& start) {
+    const FailureScope scope("BeginPicture");
     if (!WellFormed(start))
-        return false;
+        return Fail(MalformedPicture);
     return Begin(start.Width, start.Height, start.Pixels.data());
 }
 
 GraphPicture EndPicture() {
+    const FailureScope scope("EndPicture");
     const TargetPicture target = GraphState.Target;
     if (!target.DC)
-        return {};
+        return Fail<GraphPicture>("no picture is the target");
     GraphPicture picture{target.Width, target.Height, std::move(TargetState.Result)};
     // Within the capacity had at BeginPicture: this allocates nothing.
     picture.Pixels.resize(static_cast<std::size_t>(target.Width) *

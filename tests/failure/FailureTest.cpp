@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -211,6 +212,80 @@ const FailureCase failureCases[] = {
      "SaveSound: the sound is empty"},
     {"SaveSoundDevice", [] { SaveSound("NUL.wav", ToneSound(440, 10)); },
      "SaveSound: 'NUL.wav' names a device, not a disk file"},
+    {"StartSoundMalformed",
+     [] {
+         StartSound(GraphSound{8000, 2, {0}}, false);
+     },
+     "StartSound: the sound is malformed: its rate, channels or sample count are outside the "
+     "rules"},
+    {"StartSoundEmpty",
+     [] {
+         StartSound(GraphSound{8000, 1, {}}, false);
+     },
+     "StartSound: the sound is empty"},
+    {"StartSoundNoWindow", [] { WithoutWindow([] { StartSound(ToneSound(440, 10), false); }); },
+     "StartSound: there is no window: it was closed or never made"},
+    // The tests run where Wine finds no sound card (the sound tests give
+    // their cases one through an ALSA configuration of their own).
+    {"StartSoundNoAudioDevice", [] { StartSound(ToneSound(440, 10), false); },
+     "StartSound: the audio device cannot be opened: there is no audio device"},
+    {"BeginPictureNested",
+     [] {
+         BeginPicture(2, 2);
+         BeginPicture(Dot);
+     },
+     "BeginPicture: a picture is already the target"},
+    {"BeginPictureNoSize", [] { BeginPicture(0, 5); },
+     "BeginPicture: 0 x 5 is no picture's size: 1 to 16384 on a side, 2^24 pixels in all"},
+    {"BeginPictureOverTheLimits", [] { BeginPicture(20000, 1); },
+     "BeginPicture: 20000 x 1 is no picture's size: 1 to 16384 on a side, 2^24 pixels in all"},
+    {"BeginPictureMalformedStart",
+     [] {
+         BeginPicture(GraphPicture{2, 2, {0}});
+     },
+     "BeginPicture: the picture is malformed: it does not hold Width x Height pixels"},
+    {"EndPictureNoTarget", [] { EndPicture(); }, "EndPicture: no picture is the target"},
+    {"FlipPictureMalformed",
+     [] {
+         FlipPicture(GraphPicture{2, 2, {0}}, true, false);
+     },
+     "FlipPicture: the picture is malformed: it does not hold Width x Height pixels"},
+    {"TurnPictureMalformed",
+     [] {
+         TurnPicture(GraphPicture{-1, 0, {}}, 1);
+     },
+     "TurnPicture: the picture is malformed: it does not hold Width x Height pixels"},
+    {"TurnPictureOverTheLimits",
+     [] {
+         TurnPicture(GraphPicture{20000, 1, std::vector<GraphColor>(20000)}, 1);
+     },
+     "TurnPicture: the picture is larger than 16384 pixels on a side or 2^24 in all"},
+    {"ScalePictureFactorOutOfRange", [] { ScalePicture(Dot, 17); },
+     "ScalePicture: the factor 17 is not 1 to 16"},
+    {"ScalePictureResultOverTheLimits",
+     [] {
+         ScalePicture(GraphPicture{2000, 1, std::vector<GraphColor>(2000)}, 9);
+     },
+     "ScalePicture: the result, 18000 x 9, is larger than 16384 pixels on a side or 2^24 in "
+     "all"},
+    {"CaptureConsoleNoWindow", [] { WithoutWindow([] { CaptureConsole(true); }); },
+     "CaptureConsole: there is no window: it was closed or never made"},
+    {"CaptureConsoleEndNoWindow", [] { WithoutWindow([] { CaptureConsole(false); }); },
+     "CaptureConsole: there is no window: it was closed or never made"},
+    {"ReadLineAtCursorHidden", [] { ReadLine(10); },
+     "ReadLine: the window is hidden or gone, so the line ended without Enter"},
+    {"ReadLineCaptured",
+     [] {
+         CaptureConsole(true);
+         ReadLine(0, 0, 10);
+     },
+     "ReadLine: the console is captured, so typed lines go to stdin"},
+    {"ReadLineAtCursorCaptured",
+     [] {
+         CaptureConsole(true);
+         ReadLine(10);
+     },
+     "ReadLine: the console is captured, so typed lines go to stdin"},
 };
 
 // In a folder of the test's own, made the current directory.
@@ -222,6 +297,10 @@ class Failure : public ::testing::TestWithParam<FailureCase> {
         ASSERT_TRUE(SetCurrentDirectoryA((folder_ / "").c_str()));
     }
     void TearDown() override {
+        // What a case began, after its sentence was read.
+        EndPicture();
+        CaptureConsole(false);
+        StopSounds();
         SetCurrentDirectoryW(before_);
         RemoveDirectoryA((folder_ / "pictures.png").c_str());
         RemoveDirectoryA((folder_ / "taken.png").c_str());
@@ -257,6 +336,12 @@ TEST_F(Failure, EmptyAfterEachOperationSucceeds) {
         {"SetGraphSize", [] { EXPECT_TRUE(SetGraphSize(640, 480)); }},
         {"SaveSound", [] { EXPECT_TRUE(SaveSound("beep.wav", ToneSound(440, 10))); }},
         {"LoadSound", [] { EXPECT_EQ(LoadSound(u8"beep.wav").Samples.size(), 441u); }},
+        {"BeginPicture", [] { EXPECT_TRUE(BeginPicture(Dot)); }},
+        {"EndPicture", [] { EXPECT_EQ(EndPicture().Width, 1); }},
+        {"FlipPicture", [] { EXPECT_EQ(FlipPicture(Dot, true, true).Width, 1); }},
+        {"TurnPicture", [] { EXPECT_EQ(TurnPicture(Dot, 1).Width, 1); }},
+        {"ScalePicture", [] { EXPECT_EQ(ScalePicture(Dot, 16).Width, 16); }},
+        {"CaptureConsole", [] { EXPECT_TRUE(CaptureConsole(false)); }},
         {"CloseGraph", [] { EXPECT_TRUE(CloseGraph()); }},
     };
     for (const auto& [name, succeed] : successes) {
