@@ -30,15 +30,7 @@ void AddCharacter(std::vector<INPUT>& inputs, char32_t character) {
         units.push_back(static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10)));
         units.push_back(static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF)));
     }
-    for (const char16_t unit : units) {
-        for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
-            INPUT input{};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wScan = unit;
-            input.ki.dwFlags = KEYEVENTF_UNICODE | up;
-            inputs.push_back(input);
-        }
-    }
+    graphtest::AddText(inputs, units);
 }
 
 void AddKey(std::vector<INPUT>& inputs, WORD virtualKey) {
