@@ -64,7 +64,7 @@ class OutputDrawer {
   private:
     void Draw(bool final) {
         std::size_t read = pending_.size();
-        WithBuffer([&](HDC canvas) {
+        WithCanvas([&](HDC canvas) {
             const DecodedOutput decoded = DecodeOutput(pending_, final, AnsiTable());
             PrintUpright(canvas, decoded.Text, CanvasPlace());
             read = decoded.Read;
@@ -92,7 +92,7 @@ class ConsoleLine {
             if (echo_)
                 echo_->Leave(true);
             else
-                WithBuffer([](HDC canvas) { PrintUpright(canvas, u"\n", CanvasPlace()); });
+                WithCanvas([](HDC canvas) { PrintUpright(canvas, u"\n", CanvasPlace()); });
             HandOn(ToUtf8(editor_.Text()) + u8"\n");
             Refresh();
             editor_ = LineEditor(LineLimit);

@@ -9,6 +9,7 @@
 #include "Target.h"
 
 #include "Attributes.h"
+#include "ConsoleHook.h"
 #include "Dpi.h"
 #include "PictureDecoder.h"
 #include "Pixels.h"
@@ -126,6 +127,7 @@ bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
         std::fill_n(pixels, count, GraphNoColor);
     GraphState.Target = TargetPicture{dc, pixels, width, height};
     TargetState.Result = std::move(result);
+    StartPicturePlace();
     return true;
 }
 

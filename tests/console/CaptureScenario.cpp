@@ -237,6 +237,30 @@ int EndWithChild(const char* self) {
     return 0;
 }
 
+// Output captured while a picture is the target, with an area and a cursor
+// of its own, goes on at the canvas's cursor and leaves the picture clear.
+int WhileAPictureIsTheTarget() {
+    ClearGraph(White);
+    PrintText("first\n");
+    if (!CaptureConsole(true))
+        return 80;
+    if (!BeginPicture(200, 100))
+        return 81;
+    SetPrintArea(10, 10, 100, 50);
+    SetTextCursor(20, 20);
+    printf("captured while a picture is the target\n");
+    std::vector<GraphColor> picture(200 * 100);
+    ReadPixels(0, 0, 200, picture);
+    EndPicture();
+    const std::vector<GraphColor> shown = Canvas();
+    CaptureConsole(false);
+    for (const GraphColor pixel : picture) {
+        if (pixel != GraphNoColor)
+            return 82;
+    }
+    return shown == Printed("first\ncaptured while a picture is the target\n") ? 0 : 83;
+}
+
 // A console program: once given back, its stdout reaches its console again.
 int ConsoleBack() {
     if (!CaptureConsole(true))
@@ -272,6 +296,7 @@ int main(int argc, char** argv) {
         {"end", [](const char*) { return EndCaptured(); }},
         {"hidden", [](const char*) { return ReadHidden(); }},
         {"console", [](const char*) { return ConsoleBack(); }},
+        {"picture", [](const char*) { return WhileAPictureIsTheTarget(); }},
         {"child", EndWithChild},
     };
     for (const auto& candidate : modes) {

@@ -35,6 +35,7 @@ const ScenarioCase scenarioCases[] = {
     {"ScanfAndCinReadTypedLinesWithThePromptOnScreenFirst", "reading", 30000},
     {"AThousandCaptureCyclesKeepThreadsAndHandlesFlat", "cycles", 110000},
     {"ReadsWhileTheWindowIsHiddenGiveEndOfFile", "hidden", 15000},
+    {"OutputWhileAPictureIsTheTargetLandsOnTheCanvas", "picture", 30000},
     {"AProgramEndingWhileCapturedExitsZero", "end", 8000},
     {"AProgramEndingWhileAChildHoldsThePipeExitsZero", "child", 8000},
 };
