@@ -78,6 +78,40 @@ class OutputDrawer {
     ULONGLONG since_ = 0;
 };
 
+// stdout flushed on a short-lived thread of its own when it holds buffered
+// bytes: a flush waits for stdout's lock, which a program inside one call
+// writing more than the pipe holds keeps until the pipe is drained, so the
+// thread that drains the pipe must never be the one that waits for it.
+class QuietFlush {
+  public:
+    void Start() {
+        if (Running() || !Buffered())
+            return;
+        thread_ = CreateThread(nullptr, 0, Flush, nullptr, 0, nullptr);
+    }
+    bool Running() {
+        if (!thread_)
+            return false;
+        if (WaitForSingleObject(thread_, 0) != WAIT_OBJECT_0)
+            return true;
+        CloseHandle(thread_);
+        thread_ = nullptr;
+        return false;
+    }
+
+  private:
+    // Read without the lock: a stale answer only moves the flush to the next quiet time.
+    static bool Buffered() {
+        const volatile FILE* out = stdout;
+        return out->_base && out->_ptr != out->_base;
+    }
+    static DWORD WINAPI Flush(LPVOID) {
+        fflush(stdout);
+        return 0;
+    }
+    HANDLE thread_ = nullptr;
+};
+
 // The line typed in the window, echoed at the canvas's cursor as it comes,
 // and handed to stdin on Enter; the thread's own.
 class ConsoleLine {
@@ -172,7 +206,9 @@ DWORD WINAPI CaptureThread(LPVOID) {
     ConsoleLine line;
     ULONGLONG lastOutput = GetTickCount64();
     ULONGLONG lastFlush = lastOutput;
-    while (WaitForSingleObject(CaptureState.Stop, 0) != WAIT_OBJECT_0) {
+    QuietFlush flush;
+    // A flush still under way ends before the thread: it may be writing to the pipe.
+    while (WaitForSingleObject(CaptureState.Stop, 0) != WAIT_OBJECT_0 || flush.Running()) {
         const LONG asked = Load(CaptureState.SettleAsked);
         DWORD waiting = 0;
         if (!PeekNamedPipe(CaptureState.OutputRead, nullptr, 0, nullptr, &waiting, nullptr))
@@ -197,7 +233,7 @@ DWORD WINAPI CaptureThread(LPVOID) {
         const ULONGLONG now = GetTickCount64();
         if (now - lastOutput >= QuietMs && now - lastFlush >= QuietMs) {
             lastFlush = now;
-            fflush(stdout);
+            flush.Start();
             continue;
         }
         while (const std::optional<Stamped<char32_t>> typed = TakeCharacter())
