@@ -65,7 +65,7 @@ class OutputDrawer {
   private:
     void Draw(bool final) {
         std::size_t read = pending_.size();
-        WithBuffer([&](HDC canvas) {
+        WithCanvas([&](HDC canvas) {
             const DecodedOutput decoded = DecodeOutput(pending_, final, AnsiTable());
             PrintUpright(canvas, decoded.Text, CanvasPlace());
             read = decoded.Read;
@@ -77,6 +77,40 @@ class OutputDrawer {
     }
     std::string pending_;
     ULONGLONG since_ = 0;
+};
+
+// stdout flushed on a short-lived thread of its own when it holds buffered
+// bytes: a flush waits for stdout's lock, which a program inside one call
+// writing more than the pipe holds keeps until the pipe is drained, so the
+// thread that drains the pipe must never be the one that waits for it.
+class QuietFlush {
+  public:
+    void Start() {
+        if (Running() || !Buffered())
+            return;
+        thread_ = CreateThread(nullptr, 0, Flush, nullptr, 0, nullptr);
+    }
+    bool Running() {
+        if (!thread_)
+            return false;
+        if (WaitForSingleObject(thread_, 0) != WAIT_OBJECT_0)
+            return true;
+        CloseHandle(thread_);
+        thread_ = nullptr;
+        return false;
+    }
+
+  private:
+    // Read without the lock: a stale answer only moves the flush to the next quiet time.
+    static bool Buffered() {
+        const volatile FILE* out = stdout;
+        return out->_base && out->_ptr != out->_base;
+    }
+    static DWORD WINAPI Flush(LPVOID) {
+        fflush(stdout);
+        return 0;
+    }
+    HANDLE thread_ = nullptr;
 };
 
 // The line typed in the window, echoed at the canvas's cursor as it comes,
@@ -93,7 +127,7 @@ class ConsoleLine {
             if (echo_)
                 echo_->Leave(true);
             else
-                WithBuffer([](HDC canvas) { PrintUpright(canvas, u"\n", CanvasPlace()); });
+                WithCanvas([](HDC canvas) { PrintUpright(canvas, u"\n", CanvasPlace()); });
             HandOn(ToUtf8(editor_.Text()) + u8"\n");
             Refresh();
             editor_ = LineEditor(LineLimit);
@@ -173,7 +207,9 @@ DWORD WINAPI CaptureThread(LPVOID) {
     ConsoleLine line;
     ULONGLONG lastOutput = GetTickCount64();
     ULONGLONG lastFlush = lastOutput;
-    while (WaitForSingleObject(CaptureState.Stop, 0) != WAIT_OBJECT_0) {
+    QuietFlush flush;
+    // A flush still under way ends before the thread: it may be writing to the pipe.
+    while (WaitForSingleObject(CaptureState.Stop, 0) != WAIT_OBJECT_0 || flush.Running()) {
         const LONG asked = Load(CaptureState.SettleAsked);
         DWORD waiting = 0;
         if (!PeekNamedPipe(CaptureState.OutputRead, nullptr, 0, nullptr, &waiting, nullptr))
@@ -198,7 +234,7 @@ DWORD WINAPI CaptureThread(LPVOID) {
         const ULONGLONG now = GetTickCount64();
         if (now - lastOutput >= QuietMs && now - lastFlush >= QuietMs) {
             lastFlush = now;
-            fflush(stdout);
+            flush.Start();
             continue;
         }
         while (const std::optional<Stamped<char32_t>> typed = TakeCharacter())

@@ -10,11 +10,14 @@
 #include "ConsoleHook.h"
 #include "Failure.h"
 #include "LineInput.h"
+#include "PictureText.h"
 #include "Pixels.h"
+#include "Target.h"
 #include "Text.h"
 #include "UprightFont.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace graph::detail {
@@ -86,6 +89,12 @@ void DrawStep(HDC target, std::u16string_view text, const PrintStep& step, const
     const bool whole = area.Left == 0 && area.Right == frame.CanvasWidth && y >= area.Top &&
                        y + frame.LineHeight <= area.Bottom;
     const RECT clip{area.Left, area.Top, area.Right, area.Bottom};
+    if (const TargetPicture* picture = PictureTarget(target)) {
+        const TextRun run{nullptr, reinterpret_cast<const wchar_t*>(text.data()) + step.First,
+                          static_cast<int>(step.Count)};
+        WritePictureText(*picture, step.X, static_cast<std::int32_t>(y), run, &clip);
+        return;
+    }
     ExtTextOutW(target, step.X, static_cast<int>(y), whole ? 0 : ETO_CLIPPED, &clip,
                 reinterpret_cast<const wchar_t*>(text.data()) + step.First,
                 static_cast<UINT>(step.Count), nullptr);
@@ -105,24 +114,48 @@ void PrintPiece(HDC target, std::u16string_view text, PrintPlace& place, const P
     place.Cursor = plan.Cursor;
 }
 
-// The canvas's cursor goes to its area's top-left, as ClearGraph asks.
-void HomeCanvasCursor() {
+// A picture's area moves up in its own memory, transparency and all; the
+// freed band gets the background colour, or no colour behind a hollow brush.
+void ScrollPicture(const TargetPicture& picture, const PrintFrame& frame, const RECT& band,
+                   bool solid) {
+    const PrintBox& area = frame.Area;
+    const auto width = static_cast<std::size_t>(area.Right - area.Left);
+    for (std::int32_t y = area.Top; y < band.top; ++y)
+        std::memmove(FlushedPixels(picture, area.Left, y),
+                     FlushedPixels(picture, area.Left, y + frame.LineHeight),
+                     width * sizeof(std::uint32_t));
+    if (!solid) {
+        for (std::int32_t y = band.top; y < band.bottom; ++y)
+            std::fill_n(FlushedPixels(picture, area.Left, y), width, GraphNoColor);
+    } else if (const HBRUSH brush = CreateSolidBrush(GetBkColor(picture.DC))) {
+        FillRect(picture.DC, &band, brush);
+        DeleteObject(brush);
+    }
+}
+
+// The target's cursor goes to its area's top-left, as ClearGraph asks.
+void HomeTargetCursor() {
     WithBuffer([](HDC target) {
         const SIZE size = BufferSize(target);
-        PrintPlace& place = CanvasPlace();
+        PrintPlace& place = TargetPlace();
         if (const std::optional<PrintBox> area = PrintAreaOnCanvas(place.Area, size.cx, size.cy))
             place.Cursor = GraphPoint{area->Left, area->Top};
     });
 }
 
+void StartPicture() {
+    ConsoleState.Picture = PrintPlace{};
+}
+
 } // namespace
 
 void UseConsole() {
-    ConsoleHomeHook = HomeCanvasCursor;
+    ConsoleHomeHook = HomeTargetCursor;
+    ConsolePictureHook = StartPicture;
 }
 
 PrintPlace& TargetPlace() {
-    return ConsoleState.Canvas;
+    return GraphState.Target.DC ? ConsoleState.Picture : ConsoleState.Canvas;
 }
 
 PrintPlace& CanvasPlace() {
@@ -160,11 +193,15 @@ std::optional<PrintFrame> CurrentFrame(HDC target, const PrintPlace& place) {
 void ScrollPrintArea(HDC target, const PrintFrame& frame) {
     const PrintBox& area = frame.Area;
     const std::int32_t width = area.Right - area.Left;
+    const RECT band{area.Left, area.Bottom - frame.LineHeight, area.Right, area.Bottom};
+    if (const TargetPicture* picture = PictureTarget(target)) {
+        ScrollPicture(*picture, frame, band, GetBkMode(target) == OPAQUE);
+        return;
+    }
     BitBlt(target, area.Left, area.Top, width, area.Bottom - area.Top - frame.LineHeight, target,
            area.Left, area.Top + frame.LineHeight, SRCCOPY);
     const COLORREF colour = GetBkMode(target) == OPAQUE ? GetBkColor(target) : RGB(0, 0, 0);
     if (const HBRUSH brush = CreateSolidBrush(colour)) {
-        const RECT band{area.Left, area.Bottom - frame.LineHeight, area.Right, area.Bottom};
         FillRect(target, &band, brush);
         DeleteObject(brush);
     }
@@ -188,7 +225,7 @@ void PrintUpright(HDC target, std::u16string_view text, PrintPlace& place) {
 }
 
 CursorEcho::CursorEcho(PrintPlace& place, void (*paint)()) : place_(place), paint_(paint) {
-    WithBuffer([&](HDC target) {
+    WithCanvas([&](HDC target) {
         const UprightScope upright(target);
         frame_ = CurrentFrame(target, place_);
         if (frame_)
@@ -202,7 +239,7 @@ void CursorEcho::Draw(std::u32string_view text, bool caret) {
         return;
     const std::wstring wide = ToUtf16(text);
     const std::u16string_view units(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
-    WithBuffer([&](HDC target) {
+    WithCanvas([&](HDC target) {
         const UprightScope upright(target);
         Restore(target);
         const PrintBox& area = frame_->Area;
@@ -236,7 +273,7 @@ void CursorEcho::Draw(std::u32string_view text, bool caret) {
 void CursorEcho::Leave(bool newLine) {
     if (!frame_)
         return;
-    WithBuffer([&](HDC target) {
+    WithCanvas([&](HDC target) {
         place_.Cursor = end_;
         if (newLine)
             PrintUpright(target, u"\n", place_);
@@ -331,7 +368,9 @@ std::u8string ReadLine(std::int32_t maxLength) {
     UseConsole();
     if (ConsoleOwnsTyping())
         return Fail<std::u8string>(TypingCaptured);
-    CursorEcho echo(TargetPlace(), RefreshNow);
+    // The echo is on the canvas, where the typing is seen, whatever the target.
+    const CanvasAsTarget canvas;
+    CursorEcho echo(CanvasPlace(), RefreshNow);
     std::u8string line = EditTypedLine(maxLength, echo);
     echo.Leave(true);
     return line;

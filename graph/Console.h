@@ -18,10 +18,12 @@ struct PrintPlace {
     PrintRequest Area;
     GraphPoint Cursor;
 };
-// The canvas's place; read and written under the buffer lock. No
-// constructor: usable from any static constructor.
+// The canvas's place, and the place of the picture that is the target; read
+// and written under the buffer lock. No constructor: usable from any static
+// constructor.
 struct TConsoleState {
     PrintPlace Canvas;
+    PrintPlace Picture;
     // Each byte's character in the ANSI code page, made on first use.
     char16_t Ansi[256];
     bool AnsiMade;

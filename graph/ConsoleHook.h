@@ -14,6 +14,10 @@ inline constinit ConsoleHook ConsoleSettleHook = nullptr;
 // Set by the first print: moves the print cursor to the area's top-left.
 inline constinit ConsoleHook ConsoleHomeHook = nullptr;
 
+// Set by the first print: a picture that becomes the target gets a print
+// place of its own, its whole area with the cursor at its top-left.
+inline constinit ConsoleHook ConsolePictureHook = nullptr;
+
 // Set by CaptureConsole(true): whether typed characters belong to the
 // console's line, away from ReadChar, CharTyped and both ReadLines.
 using ConsoleQuery = bool (*)();
@@ -34,6 +38,11 @@ inline void SettleConsoleAndHome() {
     SettleConsole();
     if (const auto home = ConsoleHomeHook)
         home();
+}
+
+inline void StartPicturePlace() {
+    if (const auto start = ConsolePictureHook)
+        start();
 }
 
 inline bool ConsoleOwnsTyping() {

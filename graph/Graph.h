@@ -450,7 +450,12 @@ std::int32_t TextHeight(std::u8string_view text);
 // goes to its left edge and one above or below it to its top or last whole
 // line; one at or past the right edge goes on at the start of the next line,
 // so a text printed in pieces lands where the whole text would. Without a
-// buffer, or with no room for a line, PrintText does nothing.
+// buffer, or with no room for a line, PrintText does nothing. A picture that
+// is the target has a cursor and an area of its own (the whole picture, the
+// cursor at its top-left), which PrintText, SetTextCursor, TextCursor and
+// SetPrintArea use; there a scroll's freed band gets GraphNoColor behind a
+// hollow brush. EndPicture leaves the canvas's cursor and area as they were;
+// ReadLine echoes and captured output draws on the canvas whatever the target.
 // ---------------------------------------------------------------------------
 
 // Prints text taken as captured output is: UTF-8 where well-formed, else each byte as ANSI.

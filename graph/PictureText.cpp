@@ -142,7 +142,7 @@ std::optional<TextScratch> TextScratchRect(std::int32_t x, std::int32_t y, SIZE 
 }
 
 void WritePictureText(const TargetPicture& picture, std::int32_t x, std::int32_t y,
-                      const TextRun& text) {
+                      const TextRun& text, const RECT* clip) {
     const HDC dc = picture.DC;
     TEXTMETRICW metrics{};
     LOGFONTW font{};
@@ -174,18 +174,32 @@ void WritePictureText(const TargetPicture& picture, std::int32_t x, std::int32_t
         double cosine = 1;
         double sine = 0;
         Direction(font.lfEscapement, cosine, sine);
+        const int saved = clip ? SaveDC(dc) : 0;
+        if (clip)
+            IntersectClipRect(dc, clip->left, clip->top, clip->right, clip->bottom);
         FillTextBox(dc, x, y, extent, cosine, sine);
+        if (saved)
+            RestoreDC(dc, saved);
     }
+    // The scratch's rows and columns inside the clip.
+    const std::int32_t firstRow =
+        clip ? std::clamp<std::int32_t>(clip->top - rect->Top, 0, rect->Height) : 0;
+    const std::int32_t endRow =
+        clip ? std::clamp<std::int32_t>(clip->bottom - rect->Top, 0, rect->Height) : rect->Height;
+    const std::int32_t firstColumn =
+        clip ? std::clamp<std::int32_t>(clip->left - rect->Left, 0, rect->Width) : 0;
+    const std::int32_t endColumn =
+        clip ? std::clamp<std::int32_t>(clip->right - rect->Left, 0, rect->Width) : rect->Width;
     const GraphColor colour = GetTextColor(dc) & 0x00FFFFFF;
     // Flushing the thread's drawing also finishes the text in the scratch.
     std::uint32_t* first = FlushedPixels(picture, rect->Left, rect->Top);
     const std::uint32_t* coverage = scratch.Bits();
     const auto width = static_cast<std::size_t>(picture.Width);
-    for (std::int32_t row = 0; row < rect->Height; ++row) {
+    for (std::int32_t row = firstRow; row < endRow; ++row) {
         std::uint32_t* target = first + static_cast<std::size_t>(row) * width;
         const std::uint32_t* cover =
             coverage + static_cast<std::size_t>(row) * static_cast<std::size_t>(rect->Width);
-        for (std::int32_t i = 0; i < rect->Width; ++i) {
+        for (std::int32_t i = firstColumn; i < endColumn; ++i) {
             const std::uint32_t c = cover[i];
             const std::uint32_t alpha = std::max({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF});
             if (alpha == 0)

@@ -33,8 +33,9 @@ std::optional<TextScratch> TextScratchRect(std::int32_t x, std::int32_t y, SIZE 
                                            std::int32_t width, std::int32_t height);
 
 // Draws the text at (x, y) on the picture with its font, font colour and,
-// in opaque background mode, its box filled with the background colour first.
+// in opaque background mode, its box filled with the background colour first;
+// with clip, nothing outside it changes.
 void WritePictureText(const TargetPicture& picture, std::int32_t x, std::int32_t y,
-                      const TextRun& text);
+                      const TextRun& text, const RECT* clip = nullptr);
 
 } // namespace graph::detail

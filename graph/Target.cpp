@@ -9,6 +9,7 @@
 #include "Target.h"
 
 #include "Attributes.h"
+#include "ConsoleHook.h"
 #include "Dpi.h"
 #include "Failure.h"
 #include "PictureDecoder.h"
@@ -133,6 +134,7 @@ bool Begin(std::int32_t width, std::int32_t height, const GraphColor* start) {
         std::fill_n(pixels, count, GraphNoColor);
     GraphState.Target = TargetPicture{dc, pixels, width, height};
     TargetState.Result = std::move(result);
+    StartPicturePlace();
     return true;
 }
 

@@ -101,6 +101,43 @@ int Mebibyte() {
     return shown == Printed(BigLine(Lines - 3) + BigLine(Lines - 2) + BigLine(Lines - 1)) ? 0 : 31;
 }
 
+// Single stdio calls each larger than the pipe holds, each after the thread
+// has drawn everything and begun its wait before it flushes stdout. The runtime
+// holds stdout's lock through each call, and through its start while it
+// takes the lock itself; here the program holds it for the first 15 ms of each
+// call, so that a flush that waits for the lock certainly starts inside one.
+int WritesLargerThanThePipe() {
+    ClearGraph(White);
+    if (!CaptureConsole(true))
+        return 90;
+    std::string big;
+    for (int n = 0; big.size() < 200 * 1024; ++n)
+        big += BigLine(n);
+    const std::string mebibyte(1 << 20, '.');
+    // The runtime's own lock functions: the C library's import library has
+    // copies of its own that take another lock.
+    const HMODULE runtime = GetModuleHandleA("msvcrt.dll");
+    using LockFunction = void(__cdecl*)(FILE*);
+    const auto lock = reinterpret_cast<LockFunction>(
+        reinterpret_cast<void*>(GetProcAddress(runtime, "_lock_file")));
+    const auto unlock = reinterpret_cast<LockFunction>(
+        reinterpret_cast<void*>(GetProcAddress(runtime, "_unlock_file")));
+    if (!lock || !unlock)
+        return 92;
+    for (int round = 0; round < 20; ++round) {
+        // Everything so far drawn, so that the thread's quiet starts now.
+        RefreshNow();
+        lock(stdout);
+        Sleep(15);
+        if (round % 10 == 9)
+            fwrite(mebibyte.data(), 1, mebibyte.size(), stdout);
+        else
+            printf("%s", big.c_str());
+        unlock(stdout);
+    }
+    return CaptureConsole(false) ? 0 : 91;
+}
+
 // What the window itself shows, read from another thread without the library.
 bool WindowShowsInk(int top, int height) {
     const HDC window = GetDC(GraphState.WindowHandle);
@@ -237,6 +274,30 @@ int EndWithChild(const char* self) {
     return 0;
 }
 
+// Output captured while a picture is the target, with an area and a cursor
+// of its own, goes on at the canvas's cursor and leaves the picture clear.
+int WhileAPictureIsTheTarget() {
+    ClearGraph(White);
+    PrintText("first\n");
+    if (!CaptureConsole(true))
+        return 80;
+    if (!BeginPicture(200, 100))
+        return 81;
+    SetPrintArea(10, 10, 100, 50);
+    SetTextCursor(20, 20);
+    printf("captured while a picture is the target\n");
+    std::vector<GraphColor> picture(200 * 100);
+    ReadPixels(0, 0, 200, picture);
+    EndPicture();
+    const std::vector<GraphColor> shown = Canvas();
+    CaptureConsole(false);
+    for (const GraphColor pixel : picture) {
+        if (pixel != GraphNoColor)
+            return 82;
+    }
+    return shown == Printed("first\ncaptured while a picture is the target\n") ? 0 : 83;
+}
+
 // A console program: once given back, its stdout reaches its console again.
 int ConsoleBack() {
     if (!CaptureConsole(true))
@@ -267,11 +328,13 @@ int main(int argc, char** argv) {
         {"order", [](const char*) { return Order(); }},
         {"red", [](const char*) { return RedError(); }},
         {"mebibyte", [](const char*) { return Mebibyte(); }},
+        {"larger", [](const char*) { return WritesLargerThanThePipe(); }},
         {"reading", [](const char*) { return Reading(); }},
         {"cycles", [](const char*) { return Cycles(); }},
         {"end", [](const char*) { return EndCaptured(); }},
         {"hidden", [](const char*) { return ReadHidden(); }},
         {"console", [](const char*) { return ConsoleBack(); }},
+        {"picture", [](const char*) { return WhileAPictureIsTheTarget(); }},
         {"child", EndWithChild},
     };
     for (const auto& candidate : modes) {

@@ -32,9 +32,11 @@ const ScenarioCase scenarioCases[] = {
     {"PrintfCoutPutsPutcharFwriteAndStderrAreDrawnInOrder", "order", 30000},
     {"SetFontColorRedThenPrintfDrawsErrorRedIn100Of100AndBufferedFputsToo", "red", 60000},
     {"AMebibyteThroughPrintfFinishesWithItsLastLineOnScreen", "mebibyte", 110000},
+    {"QuietGapsBetweenCallsLargerThanThePipeNeverHang", "larger", 30000},
     {"ScanfAndCinReadTypedLinesWithThePromptOnScreenFirst", "reading", 30000},
     {"AThousandCaptureCyclesKeepThreadsAndHandlesFlat", "cycles", 110000},
     {"ReadsWhileTheWindowIsHiddenGiveEndOfFile", "hidden", 15000},
+    {"OutputWhileAPictureIsTheTargetLandsOnTheCanvas", "picture", 30000},
     {"AProgramEndingWhileCapturedExitsZero", "end", 8000},
     {"AProgramEndingWhileAChildHoldsThePipeExitsZero", "child", 8000},
 };

@@ -48,9 +48,9 @@ std::u16string Units(std::u8string_view text) {
     return units;
 }
 
+// The model on a target of that size; the canvas's font is the picture's too.
 Expectation Model(std::u16string_view text, const PrintRequest& request, GraphPoint cursor,
-                  COLORREF band) {
-    const SIZE size = graphtest::BufferSize();
+                  COLORREF band, SIZE size = graphtest::BufferSize()) {
     BufferGuard guard;
     const HDC dc = GraphState.BufferDC;
     Expectation expected;
@@ -319,6 +319,126 @@ TEST(Print, TheWholeCanvasAreaFollowsTheCanvasSize) {
     SetTextCursor(190, 0);
     PrintText("abc");
     EXPECT_EQ(TextCursor().Y, LineHeight()) << "no wrap at the 200-pixel edge";
+}
+
+// On a picture: the same model, and the expected picture composed by WriteText
+// of the pieces on a picture that starts with the rows' colours, taken inside
+// the area only.
+constexpr SIZE PictureSize{240, 160};
+
+struct PictureCase {
+    const char* name;
+    std::function<void()> attributes;
+    std::optional<PrintRequest> area; // none: the picture's default
+    std::u8string text;
+    GraphColor band;
+};
+
+const PictureCase pictureCases[] = {
+    {"TheWholePictureFromItsTopLeftByDefault", nullptr, std::nullopt,
+     u8"Hello on a picture, wrapping\tat\tits own edge\rX\nnext line", Page},
+    {"ScrollsWithTheBackgroundBehindASolidBrush", [] { SetBrushColor(Rgb(0, 0, 128)); },
+     PrintRequest{20, 10, 150, 0}, u8"one\ntwo\nthree\nfour", Navy},
+    {"ScrollsWithNoColourBehindAHollowBrush",
+     [] {
+         SetHollowBrush();
+         SetFontColor(Rgb(255, 0, 0));
+     },
+     PrintRequest{30, 20, 100, 0}, u8"1\n2\n3 wraps at the edge\n4\n5", GraphNoColor},
+    {"ACharacterWiderThanTheAreaIsClippedToIt", nullptr, PrintRequest{50, 50, 0, 0}, u8"WiW", Page},
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The request with a zero width or height made a few lines, and the character case's width.
+PrintRequest PictureRequest(const PictureCase& c) {
+    if (!c.area)
+        return PrintRequest{0, 0, 0, 0};
+    PrintRequest request = *c.area;
+    if (request.Width == 0)
+        request.Width = TextWidth("W") - 3;
+    request.Height = 3 * LineHeight() + 5;
+    return request;
+}
+
+// A picture grey outside the area and white inside it, or with rows' colours.
+GraphPicture StartPicture(const std::optional<PrintBox>& area,
+                          const std::vector<COLORREF>& rows = {}) {
+    GraphPicture start{PictureSize.cx, PictureSize.cy,
+                       std::vector<GraphColor>(static_cast<std::size_t>(PictureSize.cx) *
+                                                   static_cast<std::size_t>(PictureSize.cy),
+                                               Outside)};
+    if (!area)
+        return start;
+    for (std::int32_t y = area->Top; y < area->Bottom; ++y)
+        for (std::int32_t x = area->Left; x < area->Right; ++x)
+            start.Pixels[static_cast<std::size_t>(y) * PictureSize.cx + x] =
+                rows.empty() ? Page : rows[static_cast<std::size_t>(y - area->Top)];
+    return start;
+}
+
+class PrintOnPicture : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(PrintOnPicture, MatchesWriteTextOfTheModelsPiecesOnAPicture) {
+    const PictureCase& c = GetParam();
+    FreshBuffer(640, 480, Outside);
+    if (c.attributes)
+        c.attributes();
+    const PrintRequest request = PictureRequest(c);
+    const std::optional<PrintBox> area = PrintAreaOnCanvas(request, PictureSize.cx, PictureSize.cy);
+    ASSERT_TRUE(BeginPicture(StartPicture(area)));
+    EXPECT_EQ(TextCursor().X, 0) << "a picture's cursor starts at its top-left";
+    EXPECT_EQ(TextCursor().Y, 0);
+    if (c.area)
+        SetPrintArea(request.X, request.Y, request.Width, request.Height);
+    const Expectation expected = Model(Units(c.text), request, TextCursor(), c.band, PictureSize);
+    PrintText(c.text);
+    const GraphPoint after = TextCursor();
+    const GraphPicture printed = EndPicture();
+    EXPECT_EQ(after.X, expected.cursor.X);
+    EXPECT_EQ(after.Y, expected.cursor.Y);
+
+    ASSERT_TRUE(BeginPicture(StartPicture(area, expected.rows)));
+    for (const auto& [piece, at] : expected.pieces)
+        WriteText(at.X, at.Y, Utf8Of(piece));
+    const GraphPicture composed = EndPicture();
+    const GraphPicture outside = StartPicture(area);
+    std::vector<GraphColor> wanted = outside.Pixels;
+    for (std::int32_t y = area->Top; y < area->Bottom; ++y)
+        for (std::int32_t x = area->Left; x < area->Right; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * PictureSize.cx + x;
+            wanted[i] = composed.Pixels[i];
+        }
+    EXPECT_EQ(printed.Pixels, wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrintOnPicture, ::testing::ValuesIn(pictureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrintOnPicture, LeavesTheCanvasCursorAndAreaAsTheyWere) {
+    const auto printOnCanvas = [](bool picture) {
+        FreshBuffer(640, 480, Page);
+        SetPrintArea(20, 30, 120, 3 * LineHeight());
+        PrintText("before\n");
+        if (picture) {
+            EXPECT_TRUE(BeginPicture(100, 100));
+            SetPrintArea(5, 5, 60, 60);
+            SetTextCursor(10, 40);
+            PrintText("on the picture\n\n\n\n");
+            ClearGraph(Page);
+            EndPicture();
+        }
+        const GraphPoint cursor = TextCursor();
+        PrintText("after, wrapping and scrolling in the canvas's area\n");
+        return std::pair{cursor, BufferPixels()};
+    };
+    const auto [plainCursor, plain] = printOnCanvas(false);
+    const auto [cursor, pixels] = printOnCanvas(true);
+    EXPECT_EQ(cursor.X, plainCursor.X);
+    EXPECT_EQ(cursor.Y, plainCursor.Y);
+    EXPECT_TRUE(SamePixels(pixels, plain, 640));
 }
 
 } // namespace
