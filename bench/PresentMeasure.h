@@ -124,17 +124,32 @@ template <class Frame, class Wait> void RunPaced(Frame frame, Wait wait) {
 }
 
 // The key presses of the latency run: a thread of the process waits for each
-// go, lets a part of a frame pass and presses 'A' through SendInput.
+// go, lets 20 ms and a part of a frame pass and presses 'A' through SendInput.
+// The parts are spread evenly over one frame (press i at i times the golden
+// ratio, modulo a frame), so the presses land at every phase of the frame
+// whatever the phase of the go: a loop that sees its key release a little
+// later than another would otherwise shift all its presses against its ticks
+// at once.
 struct KeySender {
     HANDLE go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     std::atomic<double> sentAt{0};
     HANDLE thread = nullptr;
 
+    // Sleeps short of the moment, then waits out the rest on the counter:
+    // Sleep wakes on whole milliseconds.
+    static void WaitUntil(double moment) {
+        const double left = moment - Now();
+        if (left > 0.002)
+            Sleep(static_cast<DWORD>((left - 0.0015) * 1000));
+        while (Now() < moment)
+            YieldProcessor();
+    }
     static DWORD WINAPI Run(LPVOID self) {
         auto* sender = static_cast<KeySender*>(self);
         for (int i = 0; i < Presses; ++i) {
             WaitForSingleObject(sender->go, INFINITE);
-            Sleep(static_cast<DWORD>(20 + i * 7 % 17));
+            const double part = i * 0.6180339887498949 - std::floor(i * 0.6180339887498949);
+            WaitUntil(Now() + 0.020 + part / 60);
             INPUT input{};
             input.type = INPUT_KEYBOARD;
             input.ki.wVk = 'A';
