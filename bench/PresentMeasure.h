@@ -31,10 +31,10 @@ namespace presentbench {
 constexpr int Width = 640;
 constexpr int Height = 480;
 constexpr int WarmUpFrames = 60;
-constexpr int TimedFrames = 600;
+constexpr int TimedFrames = 2400;
 constexpr int Batch = 20;
 constexpr int PacedFrames = 180;
-constexpr int Presses = 40;
+constexpr int Presses = 120;
 
 inline double Now() {
     static const double frequency = [] {
