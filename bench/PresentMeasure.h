@@ -174,8 +174,8 @@ inline void ReleaseKey() {
     SendInput(1, &release, sizeof(release));
 }
 
-// Median seconds from a key press to the end of the present of the frame that
-// shows it, in a loop that checks held() once a frame, shows frame i with
+// Median (and mean) seconds from a key press to the end of the present of the
+// frame that shows it, in a loop that checks held() once a frame, shows frame i with
 // show(i) and waits for its next tick at 60 a second with wait().
 template <class Held, class Show, class Wait> void RunKeyLatency(Held held, Show show, Wait wait) {
     KeySender sender;
@@ -196,7 +196,11 @@ template <class Held, class Show, class Wait> void RunKeyLatency(Held held, Show
         while (held() && Now() < released)
             Sleep(1);
     }
-    std::printf("result latency=%.9f presses=%d\n", Median(latencies),
+    double sum = 0;
+    for (const double latency : latencies)
+        sum += latency;
+    const double mean = latencies.empty() ? NAN : sum / static_cast<double>(latencies.size());
+    std::printf("result latency=%.9f mean=%.9f presses=%d\n", Median(latencies), mean,
                 static_cast<int>(latencies.size()));
 }
 
