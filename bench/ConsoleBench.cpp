@@ -70,10 +70,12 @@ int main() {
         std::fprintf(stderr, "graph_console_bench: the library has no window\n");
         return 1;
     }
-    const HDC window = GetDC(CurrentWindow());
-    const HDC dc = CreateCompatibleDC(window);
-    const HGDIOBJ old = SelectObject(dc, CreateCompatibleBitmap(window, Width, Height));
-    ReleaseDC(CurrentWindow(), window);
+    // Of the back buffer's kind: a top-down 32-bit DIB section.
+    const HDC dc = CreateCompatibleDC(nullptr);
+    const BITMAPINFO info = DibInfo(Width, -Height);
+    void* bits = nullptr;
+    const HGDIOBJ old =
+        SelectObject(dc, CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     const HBRUSH background = CreateSolidBrush(RGB(255, 255, 255));

@@ -33,12 +33,14 @@ constexpr int Batches = 31;
 using presentbench::Median;
 using presentbench::Now;
 
+// A memory device context of the canvas's size and format: a top-down 32-bit
+// DIB section.
 HDC RawDC() {
     static HDC dc = [] {
-        const HDC windowDC = GetDC(GraphState.WindowHandle);
-        const HDC memory = CreateCompatibleDC(windowDC);
-        SelectObject(memory, CreateCompatibleBitmap(windowDC, Width, Height));
-        ReleaseDC(GraphState.WindowHandle, windowDC);
+        const HDC memory = CreateCompatibleDC(nullptr);
+        const BITMAPINFO info = DibInfo(Width, -Height);
+        void* bits = nullptr;
+        SelectObject(memory, CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         return memory;
     }();
     return dc;
@@ -528,10 +530,11 @@ DWORD WINAPI BareThread(LPVOID) {
     // Beside the library's centred window, so neither covers the other.
     bare.window = CreateWindowExA(WS_EX_APPWINDOW, "GraphBenchBare", "Bare", WS_POPUP, 0, 0, Width,
                                   Height, nullptr, nullptr, windowClass.hInstance, nullptr);
-    const HDC windowDC = GetDC(bare.window);
-    bare.buffer = CreateCompatibleDC(windowDC);
-    SelectObject(bare.buffer, CreateCompatibleBitmap(windowDC, Width, Height));
-    ReleaseDC(bare.window, windowDC);
+    bare.buffer = CreateCompatibleDC(nullptr);
+    const BITMAPINFO info = DibInfo(Width, -Height);
+    void* bits = nullptr;
+    SelectObject(bare.buffer,
+                 CreateDIBSection(bare.buffer, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     ShowWindow(bare.window, SW_SHOWNOACTIVATE);
     SetEvent(bare.ready);
     MSG message;

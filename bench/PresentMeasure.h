@@ -31,10 +31,10 @@ namespace presentbench {
 constexpr int Width = 640;
 constexpr int Height = 480;
 constexpr int WarmUpFrames = 60;
-constexpr int TimedFrames = 600;
+constexpr int TimedFrames = 2400;
 constexpr int Batch = 20;
 constexpr int PacedFrames = 180;
-constexpr int Presses = 40;
+constexpr int Presses = 120;
 
 inline double Now() {
     static const double frequency = [] {
@@ -124,17 +124,32 @@ template <class Frame, class Wait> void RunPaced(Frame frame, Wait wait) {
 }
 
 // The key presses of the latency run: a thread of the process waits for each
-// go, lets a part of a frame pass and presses 'A' through SendInput.
+// go, lets 20 ms and a part of a frame pass and presses 'A' through SendInput.
+// The parts are spread evenly over one frame (press i at i times the golden
+// ratio, modulo a frame), so the presses land at every phase of the frame
+// whatever the phase of the go: a loop that sees its key release a little
+// later than another would otherwise shift all its presses against its ticks
+// at once.
 struct KeySender {
     HANDLE go = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     std::atomic<double> sentAt{0};
     HANDLE thread = nullptr;
 
+    // Sleeps short of the moment, then waits out the rest on the counter:
+    // Sleep wakes on whole milliseconds.
+    static void WaitUntil(double moment) {
+        const double left = moment - Now();
+        if (left > 0.002)
+            Sleep(static_cast<DWORD>((left - 0.0015) * 1000));
+        while (Now() < moment)
+            YieldProcessor();
+    }
     static DWORD WINAPI Run(LPVOID self) {
         auto* sender = static_cast<KeySender*>(self);
         for (int i = 0; i < Presses; ++i) {
             WaitForSingleObject(sender->go, INFINITE);
-            Sleep(static_cast<DWORD>(20 + i * 7 % 17));
+            const double part = i * 0.6180339887498949 - std::floor(i * 0.6180339887498949);
+            WaitUntil(Now() + 0.020 + part / 60);
             INPUT input{};
             input.type = INPUT_KEYBOARD;
             input.ki.wVk = 'A';
@@ -159,8 +174,8 @@ inline void ReleaseKey() {
     SendInput(1, &release, sizeof(release));
 }
 
-// Median seconds from a key press to the end of the present of the frame that
-// shows it, in a loop that checks held() once a frame, shows frame i with
+// Median (and mean) seconds from a key press to the end of the present of the
+// frame that shows it, in a loop that checks held() once a frame, shows frame i with
 // show(i) and waits for its next tick at 60 a second with wait().
 template <class Held, class Show, class Wait> void RunKeyLatency(Held held, Show show, Wait wait) {
     KeySender sender;
@@ -181,7 +196,11 @@ template <class Held, class Show, class Wait> void RunKeyLatency(Held held, Show
         while (held() && Now() < released)
             Sleep(1);
     }
-    std::printf("result latency=%.9f presses=%d\n", Median(latencies),
+    double sum = 0;
+    for (const double latency : latencies)
+        sum += latency;
+    const double mean = latencies.empty() ? NAN : sum / static_cast<double>(latencies.size());
+    std::printf("result latency=%.9f mean=%.9f presses=%d\n", Median(latencies), mean,
                 static_cast<int>(latencies.size()));
 }
 

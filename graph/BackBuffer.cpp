@@ -2,6 +2,11 @@
 // and its copy into the window, as the view shows it: on every paint, and
 // from the program's thread when it presents a frame.
 //
+// The canvas is a top-down 32-bit DIB section, so that pixel blocks move
+// straight into and out of its memory and a present is one transfer from it,
+// the same as a program of its own that keeps its frame in memory; a bitmap
+// of the screen's kind would cost every DrawPixels an extra copy of the block.
+//
 // Runs on the window thread, but for the present. Every use of BufferDC here
 // and in the drawing sources happens under BufferLock: under Wine a GDI call
 // on a device context that another thread is using at that moment is silently
@@ -9,7 +14,6 @@
 #include "BackBuffer.h"
 
 #include "Dpi.h"
-#include "Pixels.h"
 #include "ScaledPaint.h"
 #include "View.h"
 
@@ -30,6 +34,7 @@ struct TBorder {
 struct TCanvas {
     std::int32_t Width;
     std::int32_t Height;
+    std::uint32_t* Bits; // the section's pixels, top-down, Width apart
     TBorder Border;
 };
 TCanvas Canvas;
@@ -100,15 +105,20 @@ void WakeBufferLockWaiter() {
         SetEvent(event);
 }
 
-bool RebuildBuffer(HWND window, std::int32_t width, std::int32_t height) {
-    const HDC windowDC = GetDC(window);
+bool RebuildBuffer(std::int32_t width, std::int32_t height) {
     // The new buffer is private until it is stored, so it is made outside the lock.
-    const HDC fresh = CreateCompatibleDC(windowDC);
-    const HBITMAP bitmap = fresh ? CreateCompatibleBitmap(windowDC, width, height) : nullptr;
-    ReleaseDC(window, windowDC);
+    const HDC fresh = CreateCompatibleDC(nullptr);
+    // An empty client area (a zero size message) gets an empty canvas: the
+    // device context keeps the 1 x 1 bitmap it starts with, and no pixels.
+    const bool empty = width <= 0 || height <= 0;
+    const BITMAPINFO info = DibInfo(width, -height);
+    void* bits = nullptr;
+    const HBITMAP bitmap = fresh && !empty
+                               ? CreateDIBSection(fresh, &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+                               : nullptr;
     // A size too large or no GDI handles left: the canvas the program drew on
     // is worth more than a buffer of the new size.
-    if (!bitmap || !SelectObject(fresh, bitmap)) {
+    if (!fresh || (!empty && (!bitmap || !SelectObject(fresh, bitmap)))) {
         if (bitmap)
             DeleteObject(bitmap);
         if (fresh)
@@ -122,9 +132,7 @@ bool RebuildBuffer(HWND window, std::int32_t width, std::int32_t height) {
         DeleteWithSelected(old);
     }
     GraphState.BufferDC = fresh;
-    Canvas = TCanvas{width, height, TBorder{}};
-    // A read section made for the old size may be far larger than the new one needs.
-    ReleasePixelStaging();
+    Canvas = TCanvas{width, height, static_cast<std::uint32_t*>(bits), TBorder{}};
     return true;
 }
 
@@ -134,7 +142,6 @@ void ReleaseBuffer() {
         DeleteWithSelected(GraphState.BufferDC);
     GraphState.BufferDC = nullptr;
     Canvas = TCanvas{};
-    ReleasePixelStaging();
     ReleaseScaledStaging();
 }
 
@@ -149,6 +156,12 @@ SIZE HeldCanvasSize() {
     return SIZE{Canvas.Width, Canvas.Height};
 }
 
+std::uint32_t* HeldCanvasPixels() {
+    // Whatever GDI still queues for this thread lands before the memory is read.
+    GdiFlush();
+    return Canvas.Bits;
+}
+
 void PaintCanvas(HDC target, const RECT& client, BorderFill fill) {
     const HDC buffer = GraphState.BufferDC;
     if (!buffer)
@@ -156,9 +169,15 @@ void PaintCanvas(HDC target, const RECT& client, BorderFill fill) {
     const ViewPlacement view = CurrentView();
     const std::int32_t width = Canvas.Width * view.Factor;
     const std::int32_t height = Canvas.Height * view.Factor;
-    if (view.Factor == 1) {
-        BitBlt(target, view.Left, view.Top, Canvas.Width, Canvas.Height, buffer, 0, 0, SRCCOPY);
-    } else if (!PaintScaled(target, buffer, Canvas.Width, Canvas.Height, view.Factor, view.Left,
+    const std::uint32_t* pixels = HeldCanvasPixels();
+    if (!pixels) {
+        // An empty canvas: only the border.
+    } else if (view.Factor == 1) {
+        const BITMAPINFO info = DibInfo(Canvas.Width, -Canvas.Height);
+        SetDIBitsToDevice(target, view.Left, view.Top, static_cast<DWORD>(Canvas.Width),
+                          static_cast<DWORD>(Canvas.Height), 0, 0, 0,
+                          static_cast<UINT>(Canvas.Height), pixels, &info, DIB_RGB_COLORS);
+    } else if (!PaintScaled(target, pixels, Canvas.Width, Canvas.Height, view.Factor, view.Left,
                             view.Top)) {
         // No smoothing: every canvas pixel becomes a solid block.
         SetStretchBltMode(target, COLORONCOLOR);

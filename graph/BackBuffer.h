@@ -12,7 +12,7 @@ namespace graph::detail {
 // A new buffer of width x height holding the old one's top-left pixels, with
 // default attributes. False, with the old buffer kept and nothing left behind,
 // when its device context or bitmap cannot be made.
-bool RebuildBuffer(HWND window, std::int32_t width, std::int32_t height);
+bool RebuildBuffer(std::int32_t width, std::int32_t height);
 void ReleaseBuffer();
 // A paint fills the whole border, since the region it paints may be any part
 // of the client area; a present fills it only when it has moved.
@@ -30,5 +30,9 @@ SIZE CanvasSize();
 // The canvas's size, the size the buffer was made at, for a caller that holds
 // BufferLock or runs on the window thread, the one that writes it.
 SIZE HeldCanvasSize();
+// The canvas's pixels, top-down, HeldCanvasSize().cx apart, 0x00RRGGBB, once
+// GDI has drawn what this thread queued; null without a buffer. Under
+// BufferLock, as HeldCanvasSize.
+std::uint32_t* HeldCanvasPixels();
 
 } // namespace graph::detail

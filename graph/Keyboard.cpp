@@ -1,9 +1,11 @@
 // Keyboard: hands key messages and typed characters from the window thread to
 // the program.
 //
-// Every WM_KEYDOWN and WM_KEYUP sets KeyEvent, which WaitForKey waits on, and
-// is also written as a console key record when the process has a standard
-// input handle (writing fails quietly when that handle is not a console).
+// The held table follows a key message as soon as the message loop takes it,
+// before anything else is done with it. Every WM_KEYDOWN and WM_KEYUP sets
+// KeyEvent, which WaitForKey waits on, and is also written as a console key
+// record when the process has a standard input handle (writing fails quietly
+// when that handle is not a console).
 // System keys (Alt, F10, Alt+key) never reach ForwardKey: DefWindowProc gets
 // them, and only the held table and the serial numbers follow them.
 //
@@ -119,6 +121,16 @@ void ForwardKey(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN)
         QueuePresses(key, serial);
     SetEvent(GraphState.KeyEvent);
+}
+
+void HoldKeyAtOnce(const MSG& message) {
+    const bool down = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+    const bool up = message.message == WM_KEYUP || message.message == WM_SYSKEYUP;
+    const WORD code = LOWORD(message.wParam);
+    if ((!down && !up) || code == NoKey)
+        return;
+    ExclusiveLock guard(KeyboardState.Lock);
+    KeyboardState.Held.Set(code, down);
 }
 
 void TrackSystemKey(UINT message, WPARAM wParam) {

@@ -51,6 +51,12 @@ constexpr bool IsDeadKey(UINT mappedCharacter) {
     return (mappedCharacter & 0x80000000u) != 0;
 }
 void ForwardKey(UINT message, WPARAM wParam, LPARAM lParam);
+// A key message as the message loop takes it from the queue, before it is
+// translated: the held table follows it at once. TranslateMessage alone costs
+// a tenth of a millisecond under Wine, and a program that polls KeyHeld once a
+// frame would otherwise miss, by a whole frame, a key that came just before.
+// The window procedure sets the same state again, for key messages sent to it.
+void HoldKeyAtOnce(const MSG& message);
 // WM_SYSKEYDOWN and WM_SYSKEYUP: only the held table and the serial follow them.
 void TrackSystemKey(UINT message, WPARAM wParam);
 // WM_CHAR: one UTF-16 unit of what a key typed.

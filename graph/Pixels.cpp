@@ -1,24 +1,13 @@
-// Pixels: single pixels read back, and pixel blocks moved through one DIB
-// transfer instead of a call per pixel.
+// Pixels: single pixels read back, and pixel blocks moved straight into and
+// out of the target's memory: the canvas's DIB section, or the picture's while
+// one is the target.
 //
 // Blocks are converted between the library's 0x00BBGGRR and the DIB's
-// 0x00RRGGBB in a staging buffer kept from call to call: allocating a frame's
-// worth of memory each time would cost about as much as the transfer itself.
-// A DIB with bit-field masks in the library's order would need no conversion,
-// but Wine converts such DIBs one pixel at a time, 10 to 20 times slower.
-// Reads go through a DIB section of the library's own, copied into with
-// BitBlt: GetDIBits must not be given a bitmap that is selected into a device
-// context, as the buffer's always is, and the copy takes only the block's
-// rectangle, not whole rows of the buffer. Blocks move in bands of whole rows
-// of at most BandPixels, so that the staging buffer and the read section stay
-// small whatever the canvas's size; only a read that must be seen whole, the
-// blend under a picture, makes a section of its own size, which the next
-// banded read gives back. Both are only touched under the buffer lock and go
-// with the buffer when it is rebuilt or released.
-//
-// A picture that is the drawing target is read and written in its own memory
-// instead, transparency included: GetPixel and the swap to colours clear the
-// high byte.
+// 0x00RRGGBB as they move. A DIB with bit-field masks in the library's order
+// would need no conversion, but Wine converts such DIBs one pixel at a time,
+// 10 to 20 times slower, on every present. The canvas holds 0 in the high
+// byte, as GDI writes it; a picture keeps its transparency there, which
+// GetPixel and the swap to colours clear.
 #include "Pixels.h"
 
 #include "BackBuffer.h"
@@ -38,32 +27,34 @@ TPixelState PixelState;
 
 namespace {
 
-// At least count pixels of staging under the buffer lock; null if that much
-// memory cannot be had.
-std::uint32_t* Staging(std::size_t count) {
-    if (PixelState.Capacity < count) {
-        if (count > SIZE_MAX / sizeof(std::uint32_t))
-            return nullptr;
-        auto* fresh = static_cast<std::uint32_t*>(std::malloc(count * sizeof(std::uint32_t)));
-        if (!fresh)
-            return nullptr;
-        std::free(PixelState.Staging);
-        PixelState.Staging = fresh;
-        PixelState.Capacity = count;
+// The target's memory: its pixels, rows Stride apart, and the swap that
+// moves them between colours and the memory's order.
+struct TargetMemory {
+    std::uint32_t* Bits;
+    std::size_t Stride;
+    SwapFunction Swap;
+    std::uint32_t* At(std::int32_t x, std::int32_t y) const {
+        return Bits + static_cast<std::size_t>(y) * Stride + static_cast<std::size_t>(x);
     }
-    return PixelState.Staging;
+};
+
+TargetMemory Memory(HDC buffer) {
+    if (const TargetPicture* picture = PictureTarget(buffer))
+        return {FlushedPixels(*picture), static_cast<std::size_t>(picture->Width),
+                static_cast<SwapFunction>(SwapKeepingTransparency)};
+    return {HeldCanvasPixels(), static_cast<std::size_t>(HeldCanvasSize().cx), SwapRedBlue};
 }
 
-// Deletes the read section, giving the read DC its own bitmap back first.
-void FreeReadSection() {
-    if (PixelState.ReadSection) {
-        SelectObject(PixelState.ReadDC, PixelState.StockBitmap);
-        DeleteObject(PixelState.ReadSection);
+// Moves a clip's rows between the target's memory and a block stride pixels a
+// row, swapping with swap; one call when both are whole rows of the same width.
+void SwapRows(SwapFunction swap, const std::uint32_t* from, std::size_t fromStride,
+              std::uint32_t* to, std::size_t toStride, std::size_t width, std::size_t rows) {
+    if (fromStride == width && toStride == width) {
+        swap(from, to, width * rows);
+        return;
     }
-    PixelState.ReadSection = nullptr;
-    PixelState.ReadBits = nullptr;
-    PixelState.ReadWidth = 0;
-    PixelState.ReadHeight = 0;
+    for (std::size_t row = 0; row < rows; ++row)
+        swap(from + row * fromStride, to + row * toStride, width);
 }
 
 void SwapKeepingPlain(const std::uint32_t* from, std::uint32_t* to, std::size_t count) {
@@ -105,61 +96,6 @@ __attribute__((target("sse2"))) void SwapSse2(const std::uint32_t* from, std::ui
     Tail(from + i, to + i, count - i);
 }
 #endif
-
-// Whether the read section can take a width x height read and is no larger
-// than the bands need or than that read itself.
-bool SectionFits(std::int32_t width, std::int32_t height) {
-    const std::size_t area = static_cast<std::size_t>(PixelState.ReadWidth) *
-                             static_cast<std::size_t>(PixelState.ReadHeight);
-    return PixelState.ReadBits && width <= PixelState.ReadWidth &&
-           height <= PixelState.ReadHeight &&
-           (area <= BandPixels ||
-            (width == PixelState.ReadWidth && height == PixelState.ReadHeight));
-}
-
-// A DIB section of at least width x height under the buffer lock, selected
-// into the read DC, in place of one that is too small or larger than
-// needed; null if it cannot be made.
-std::uint32_t* ReadSection(HDC buffer, std::int32_t width, std::int32_t height) {
-    if (SectionFits(width, height))
-        return PixelState.ReadBits;
-    if (!PixelState.ReadDC)
-        PixelState.ReadDC = CreateCompatibleDC(buffer);
-    if (!PixelState.ReadDC)
-        return nullptr;
-    const BITMAPINFO info = DibInfo(width, -height);
-    void* bits = nullptr;
-    // The old section goes first: the two together may not fit in memory.
-    FreeReadSection();
-    const HBITMAP section =
-        CreateDIBSection(PixelState.ReadDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!section)
-        return nullptr;
-    PixelState.StockBitmap = SelectObject(PixelState.ReadDC, section);
-    PixelState.ReadSection = section;
-    PixelState.ReadBits = static_cast<std::uint32_t*>(bits);
-    PixelState.ReadWidth = width;
-    PixelState.ReadHeight = height;
-    return PixelState.ReadBits;
-}
-
-// Copies the clip's rectangle of the buffer into the read section, one
-// section of its size; null if the platform refused.
-const std::uint32_t* CopyToSection(HDC buffer, const BlockClip& clip) {
-    std::uint32_t* section = ReadSection(buffer, clip.Width, clip.Height);
-    if (!section || !BitBlt(PixelState.ReadDC, 0, 0, clip.Width, clip.Height, buffer, clip.Left,
-                            clip.Top, SRCCOPY))
-        return nullptr;
-    // The section's memory is read directly: nothing of the copy may still be queued.
-    GdiFlush();
-    return section;
-}
-
-// The band of rows [first, first + rows) of the clip, as a clip of its own.
-BlockClip Band(const BlockClip& clip, std::int32_t first, std::int32_t rows) {
-    return BlockClip{clip.Left, clip.Top + first, clip.Width, std::min(rows, clip.Height - first),
-                     0};
-}
 
 // Fills the pixels of a block that the clip leaves out (all of them without a clip).
 void FillOutside(GraphColor* pixels, std::size_t width, std::size_t rows,
@@ -259,16 +195,6 @@ void SwapRedBlue(const std::uint32_t* from, std::uint32_t* to, std::size_t count
     PixelState.Swap(from, to, count);
 }
 
-void ReleasePixelStaging() {
-    std::free(PixelState.Staging);
-    PixelState.Staging = nullptr;
-    PixelState.Capacity = 0;
-    FreeReadSection();
-    if (PixelState.ReadDC)
-        DeleteDC(PixelState.ReadDC);
-    PixelState.ReadDC = nullptr;
-}
-
 SIZE BufferSize(HDC buffer) {
     if (const TargetPicture* picture = PictureTarget(buffer))
         return SIZE{picture->Width, picture->Height};
@@ -276,42 +202,17 @@ SIZE BufferSize(HDC buffer) {
 }
 
 const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride) {
-    if (const TargetPicture* picture = PictureTarget(buffer)) {
-        stride = static_cast<std::size_t>(picture->Width);
-        return FlushedPixels(*picture, clip.Left, clip.Top);
-    }
-    const std::uint32_t* section = CopyToSection(buffer, clip);
-    stride = static_cast<std::size_t>(PixelState.ReadWidth);
-    return section;
+    const TargetMemory memory = Memory(buffer);
+    stride = memory.Stride;
+    return memory.Bits ? memory.At(clip.Left, clip.Top) : nullptr;
 }
 
 bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride) {
-    const std::int32_t bandRows = BandRows(clip.Width, clip.Height);
-    const auto width = static_cast<std::size_t>(clip.Width);
-    if (const TargetPicture* picture = PictureTarget(buffer)) {
-        // Its own memory, transparency kept.
-        const auto pictureWidth = static_cast<std::size_t>(picture->Width);
-        const std::uint32_t* first = FlushedPixels(*picture, clip.Left, clip.Top);
-        for (std::size_t row = 0; row < static_cast<std::size_t>(clip.Height); ++row)
-            SwapKeepingTransparency(first + row * pictureWidth, pixels + clip.First + row * stride,
-                                    width);
-        return true;
-    }
-    for (std::int32_t first = 0; first < clip.Height; first += bandRows) {
-        const BlockClip band = Band(clip, first, bandRows);
-        const std::uint32_t* section = CopyToSection(buffer, band);
-        if (!section)
-            return false;
-        const auto sectionWidth = static_cast<std::size_t>(PixelState.ReadWidth);
-        GraphColor* target = pixels + clip.First + static_cast<std::size_t>(first) * stride;
-        const auto rows = static_cast<std::size_t>(band.Height);
-        if (width == stride && width == sectionWidth) {
-            SwapRedBlue(section, target, width * rows);
-            continue;
-        }
-        for (std::size_t row = 0; row < rows; ++row)
-            SwapRedBlue(section + row * sectionWidth, target + row * stride, width);
-    }
+    const TargetMemory memory = Memory(buffer);
+    if (!memory.Bits)
+        return false;
+    SwapRows(memory.Swap, memory.At(clip.Left, clip.Top), memory.Stride, pixels + clip.First,
+             stride, static_cast<std::size_t>(clip.Width), static_cast<std::size_t>(clip.Height));
     return true;
 }
 
@@ -390,48 +291,22 @@ namespace graph::detail {
 
 void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
                       std::size_t stride) {
-    const std::int32_t bandRows = BandRows(clip.Width, clip.Height);
-    const auto inside = static_cast<std::size_t>(clip.Width);
-    if (const TargetPicture* picture = PictureTarget(buffer)) {
-        // The values as given, high byte included, straight into its memory.
-        const auto width = static_cast<std::size_t>(picture->Width);
-        std::uint32_t* first = FlushedPixels(*picture, clip.Left, clip.Top);
-        for (std::size_t row = 0; row < static_cast<std::size_t>(clip.Height); ++row)
-            SwapKeepingTransparency(pixels + clip.First + row * stride, first + row * width,
-                                    inside);
+    const TargetMemory memory = Memory(buffer);
+    if (!memory.Bits)
         return;
-    }
-    std::uint32_t* staging = Staging(inside * static_cast<std::size_t>(bandRows));
-    if (!staging)
-        return;
-    for (std::int32_t first = 0; first < clip.Height; first += bandRows) {
-        const BlockClip band = Band(clip, first, bandRows);
-        const GraphColor* source = pixels + clip.First + static_cast<std::size_t>(first) * stride;
-        const auto rows = static_cast<std::size_t>(band.Height);
-        if (stride == inside) {
-            SwapRedBlue(source, staging, inside * rows);
-        } else {
-            for (std::size_t row = 0; row < rows; ++row)
-                SwapRedBlue(source + row * stride, staging + row * inside, inside);
-        }
-        WriteBufferDib(buffer, band, staging);
-    }
+    SwapRows(memory.Swap, pixels + clip.First, stride, memory.At(clip.Left, clip.Top),
+             memory.Stride, static_cast<std::size_t>(clip.Width),
+             static_cast<std::size_t>(clip.Height));
 }
 
 void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib) {
-    if (const TargetPicture* picture = PictureTarget(buffer)) {
-        const auto width = static_cast<std::size_t>(picture->Width);
-        const auto inside = static_cast<std::size_t>(clip.Width);
-        std::uint32_t* first = FlushedPixels(*picture, clip.Left, clip.Top);
-        for (std::size_t row = 0; row < static_cast<std::size_t>(clip.Height); ++row)
-            std::copy_n(dib + row * inside, inside, first + row * width);
+    const TargetMemory memory = Memory(buffer);
+    if (!memory.Bits)
         return;
-    }
-    // Top-down, and all of its rows at once: no scan-line arithmetic.
-    const BITMAPINFO info = DibInfo(clip.Width, -clip.Height);
-    SetDIBitsToDevice(buffer, clip.Left, clip.Top, static_cast<DWORD>(clip.Width),
-                      static_cast<DWORD>(clip.Height), 0, 0, 0, static_cast<UINT>(clip.Height), dib,
-                      &info, DIB_RGB_COLORS);
+    const auto inside = static_cast<std::size_t>(clip.Width);
+    std::uint32_t* first = memory.At(clip.Left, clip.Top);
+    for (std::size_t row = 0; row < static_cast<std::size_t>(clip.Height); ++row)
+        std::copy_n(dib + row * inside, inside, first + row * memory.Stride);
 }
 
 } // namespace graph::detail

@@ -1,7 +1,7 @@
 // Pixel-block internals: block clipping and colour conversion, pure and
-// tested alone, the staging memory used under the buffer lock, and the block
-// path's entry points for the other sources that move pixels (pictures,
-// files), each run under the buffer lock on the buffer that WithBuffer gives.
+// tested alone, and the block path's entry points for the other sources that
+// move pixels (pictures, files, fills), each run under the buffer lock on the
+// buffer that WithBuffer gives.
 #pragma once
 
 #include "GraphState.h"
@@ -48,44 +48,30 @@ void SwapKeepingTransparency(const std::uint32_t* from, std::uint32_t* to, std::
 // Every way of doing it this processor can run, the plain one first, the
 // fastest, which SwapKeepingTransparency uses, last.
 SwapFunctionList SwapKeepingFunctions();
-// The blocks' staging memory, the DIB section that reads go through and the
-// swap this processor runs best, used under the buffer lock. No constructor:
+// The swaps this processor runs best, chosen on first use. No constructor:
 // usable from any static constructor.
 struct TPixelState {
-    std::uint32_t* Staging;
-    std::size_t Capacity;     // in pixels
-    SwapFunction Swap;        // chosen on first use
-    SwapFunction SwapKeeping; // the same for SwapKeepingTransparency
-    // A top-down 32-bit DIB section selected into ReadDC, as large as one band
-    // or the last read that had to be whole; its rows are ReadWidth pixels apart.
-    HDC ReadDC;
-    HBITMAP ReadSection;
-    HGDIOBJ StockBitmap; // what ReadDC held before the section
-    std::uint32_t* ReadBits;
-    std::int32_t ReadWidth;
-    std::int32_t ReadHeight;
+    SwapFunction Swap;        // for SwapRedBlue
+    SwapFunction SwapKeeping; // for SwapKeepingTransparency
 };
 extern TPixelState PixelState;
-// Pixels in one band of a block: blocks move in bands of whole rows this
-// large, one row at the least.
+// Pixels in one band: what works through the whole canvas in memory of its
+// own, a fill, does so in bands of whole rows this large, one row at the least.
 inline constexpr std::size_t BandPixels = std::size_t{1} << 20;
 // The rows of one band of a block width pixels wide and height tall.
 std::int32_t BandRows(std::int32_t width, std::int32_t height);
-// Frees the staging memory and the read section (back buffer source, with the
-// buffer and when it is rebuilt).
-void ReleasePixelStaging();
 
 // The size in pixels of the target buffer is: a picture's while it is the
 // target, else the canvas's, which its bitmap has; under the buffer lock. The
 // one size every drawing operation uses.
 SIZE BufferSize(HDC buffer);
 // Reads the clip's rectangle, which lies in the buffer, into the block pixels
-// (stride pixels a row), from pixel clip.First on; false if the platform refused.
+// (stride pixels a row), from pixel clip.First on; false without a buffer.
 bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride);
 // The clip's rectangle as the buffer holds it, in the DIB's order, top-down,
-// stride pixels a row, all at once; valid until the next read. Null if the
-// platform refused or the memory cannot be had. For a picture that is the
-// target, its own memory, transparency in the high byte.
+// stride pixels a row: the target's own memory, valid while the lock is held.
+// Null without a buffer. A picture that is the target keeps its transparency
+// in the high byte.
 const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride);
 // Writes the block's pixels from clip.First on into the clip's rectangle, as
 // DrawPixels does; into a picture that is the target, high byte included.

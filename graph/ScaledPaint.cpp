@@ -1,8 +1,6 @@
 // Scaled paint: under Wine, StretchBlt costs 4 to 6 ms for a x2 paint of
-// 640 x 480, four times what it takes to widen the rows here and present them
-// with one SetDIBitsToDevice. The canvas is first copied into a DIB section,
-// the only way to reach a buffer's pixels without reading a bitmap that is
-// selected into its device context.
+// 640 x 480, four times what it takes to widen the rows here, straight from
+// the canvas's memory, and present them with one SetDIBitsToDevice.
 //
 // Runs under the buffer lock, on the window thread for a paint and on the
 // program's thread for a present; the staging stays from paint to paint and
@@ -17,50 +15,10 @@ namespace graph::detail {
 namespace {
 
 struct TScaledStaging {
-    HDC CanvasDC;
-    HBITMAP CanvasBitmap;
-    HGDIOBJ Placeholder;
-    std::uint32_t* CanvasBits;
-    std::int32_t Width;
-    std::int32_t Height;
     std::uint32_t* Scaled;
     std::size_t ScaledCapacity; // in pixels
 };
 constinit TScaledStaging staging;
-
-void ReleaseCanvasCopy() {
-    if (staging.CanvasDC) {
-        SelectObject(staging.CanvasDC, staging.Placeholder);
-        DeleteDC(staging.CanvasDC);
-    }
-    if (staging.CanvasBitmap)
-        DeleteObject(staging.CanvasBitmap);
-    staging.CanvasDC = nullptr;
-    staging.CanvasBitmap = nullptr;
-    staging.CanvasBits = nullptr;
-    staging.Width = 0;
-    staging.Height = 0;
-}
-
-// A DIB section of the canvas's size in a device context of its own.
-bool CanvasCopy(HDC buffer, std::int32_t width, std::int32_t height) {
-    if (staging.CanvasDC && staging.Width == width && staging.Height == height)
-        return true;
-    ReleaseCanvasCopy();
-    BITMAPINFO info = DibInfo(width, -height);
-    void* bits = nullptr;
-    staging.CanvasBitmap = CreateDIBSection(buffer, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    staging.CanvasDC = staging.CanvasBitmap ? CreateCompatibleDC(buffer) : nullptr;
-    if (!staging.CanvasDC || !bits) {
-        ReleaseCanvasCopy();
-        return false;
-    }
-    staging.Placeholder = SelectObject(staging.CanvasDC, staging.CanvasBitmap);
-    staging.CanvasBits = static_cast<std::uint32_t*>(bits);
-    staging.Width = width;
-    staging.Height = height;
-    return true;
-}
 
 std::uint32_t* ScaledMemory(std::size_t pixels) {
     if (staging.ScaledCapacity < pixels) {
@@ -97,17 +55,14 @@ void ScaleRows(const std::uint32_t* from, std::int32_t width, std::int32_t heigh
     }
 }
 
-bool PaintScaled(HDC target, HDC buffer, std::int32_t width, std::int32_t height,
+bool PaintScaled(HDC target, const std::uint32_t* canvas, std::int32_t width, std::int32_t height,
                  std::int32_t factor, std::int32_t left, std::int32_t top) {
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
                                static_cast<std::size_t>(factor) * static_cast<std::size_t>(factor);
     std::uint32_t* scaled = ScaledMemory(pixels);
-    if (!scaled || !CanvasCopy(buffer, width, height))
+    if (!scaled)
         return false;
-    BitBlt(staging.CanvasDC, 0, 0, width, height, buffer, 0, 0, SRCCOPY);
-    // The copy may still be queued; the pixels are read straight from memory.
-    GdiFlush();
-    ScaleRows(staging.CanvasBits, width, height, factor, scaled);
+    ScaleRows(canvas, width, height, factor, scaled);
     BITMAPINFO info = DibInfo(width * factor, -(height * factor));
     SetDIBitsToDevice(target, left, top, static_cast<DWORD>(width * factor),
                       static_cast<DWORD>(height * factor), 0, 0, 0,
@@ -116,7 +71,6 @@ bool PaintScaled(HDC target, HDC buffer, std::int32_t width, std::int32_t height
 }
 
 void ReleaseScaledStaging() {
-    ReleaseCanvasCopy();
     std::free(staging.Scaled);
     staging.Scaled = nullptr;
     staging.ScaledCapacity = 0;

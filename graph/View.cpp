@@ -339,7 +339,7 @@ void ViewSizeMessage(HWND window, WPARAM kind, LPARAM size) {
     const bool restore = std::exchange(ViewState.Minimized, false) && GraphState.BufferDC &&
                          width == canvas.cx && height == canvas.cy;
     if (!restore && !ViewState.Scaled.load() && !ViewState.Placing.load())
-        RebuildBuffer(window, width, height);
+        RebuildBuffer(width, height);
     Fit(window, width, height);
 }
 
@@ -349,7 +349,7 @@ void ViewRefit(HWND window, bool rebuild) {
         return;
     const SIZE canvas = HeldCanvasSize();
     if (rebuild && (Width(client) != canvas.cx || Height(client) != canvas.cy))
-        RebuildBuffer(window, Width(client), Height(client));
+        RebuildBuffer(Width(client), Height(client));
     Fit(window, Width(client), Height(client));
     InvalidateRect(window, nullptr, FALSE);
 }

@@ -153,6 +153,7 @@ DWORD WINAPI GraphThreadProc(LPVOID) {
     // wide calls keep what TranslateMessage types in UTF-16: the ANSI ones
     // would hand the window each character outside the code page as '?'.
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        HoldKeyAtOnce(message);
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }

@@ -51,6 +51,7 @@ END {
     row("scaled full screen 640x360 on 1920x1080 / the widened-rows floor", "library_full", "floor_full", "frame", 1.10, "ms", 1e3)
     row("CPU per frame at 60 fps, all threads / the floor", "library_paced", "floor_paced", "cpu", 1.15, "ms", 1e3)
     row("key to screen at 60 fps, median / the floor's", "library_key", "floor_key", "latency", 1.05, "ms", 1e3)
+    row("key to screen at 60 fps, mean / the floor's", "library_key", "floor_key", "mean", 0, "ms", 1e3)
     row("wineserver CPU per frame at 60 fps / the floor's", "library_paced", "floor_paced", "server", 0, "ms", 1e3)
     row("wineserver CPU per frame at 1x / the floor's", "library_1x", "floor_1x", "server", 0, "ms", 1e3)
     printf "\n%d present targets missed\n", missed

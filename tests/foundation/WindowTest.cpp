@@ -86,15 +86,11 @@ class ClosedWindow : public ::testing::Test {
     const HWND window_ = GraphState.WindowHandle;
 };
 
-// What the buffer holds that only the library frees: its device context, the
-// bitmap, pen, brush and font selected into it, the blocks' staging memory
-// and the section that reads go through.
+// What the buffer holds that only the library frees: its device context and
+// the section, pen, brush and font selected into it.
 struct BufferObjects {
     HDC dc;
     HGDIOBJ selected[4];
-    const void* staging;
-    HDC readDC;
-    HGDIOBJ readSection;
 };
 
 BufferObjects TakeBufferObjects() {
@@ -102,10 +98,7 @@ BufferObjects TakeBufferObjects() {
     const HDC dc = GraphState.BufferDC;
     return {dc,
             {GetCurrentObject(dc, OBJ_BITMAP), GetCurrentObject(dc, OBJ_PEN),
-             GetCurrentObject(dc, OBJ_BRUSH), GetCurrentObject(dc, OBJ_FONT)},
-            PixelState.Staging,
-            PixelState.ReadDC,
-            PixelState.ReadSection};
+             GetCurrentObject(dc, OBJ_BRUSH), GetCurrentObject(dc, OBJ_FONT)}};
 }
 
 struct ThreadEnd {
@@ -129,16 +122,11 @@ class WindowThreadEnd : public ::testing::TestWithParam<ThreadEnd> {};
 TEST_P(WindowThreadEnd, FreesTheBufferAndForgetsTheWindow) {
     const HWND window = GraphState.WindowHandle;
     ASSERT_TRUE(IsWindow(window));
-    // Objects of the library's own in the buffer, and staging memory for blocks.
+    // Objects of the library's own in the buffer.
     SetPenColor(0x0000FF);
     SetBrushColor(0x00FF00);
     SelectFont("Arial", 20, 400, false, false, false, 0);
-    std::vector<GraphColor> block(64 * 64);
-    DrawPixels(0, 0, 64, block);
-    ReadPixels(0, 0, 64, block);
     const BufferObjects objects = TakeBufferObjects();
-    ASSERT_NE(objects.staging, nullptr);
-    ASSERT_NE(objects.readSection, nullptr);
 
     PostMessageA(window, GetParam().message, 0, 0);
     ASSERT_EQ(WaitForSingleObject(GraphState.ThreadHandle, 5000), WAIT_OBJECT_0)
@@ -151,11 +139,6 @@ TEST_P(WindowThreadEnd, FreesTheBufferAndForgetsTheWindow) {
     EXPECT_FALSE(GraphOpen());
     EXPECT_EQ(GraphState.WindowHandle, nullptr);
     EXPECT_EQ(GraphState.BufferDC, nullptr);
-    EXPECT_EQ(PixelState.Staging, nullptr);
-    EXPECT_EQ(PixelState.ReadSection, nullptr);
-    EXPECT_EQ(GetObjectType(objects.readDC), 0u)
-        << "the read section's device context is still there";
-    EXPECT_EQ(GetObjectType(objects.readSection), 0u) << "the read section is still there";
     EXPECT_EQ(GetObjectType(objects.dc), 0u) << "the buffer's device context is still there";
     for (const HGDIOBJ object : objects.selected)
         EXPECT_EQ(GetObjectType(object), 0u) << "an object of the buffer is still there";

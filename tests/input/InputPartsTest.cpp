@@ -243,6 +243,48 @@ LRESULT Message(UINT message, WPARAM wParam, LPARAM lParam) {
 
 constexpr LPARAM OnePress = 0x001E0001;
 
+// Whether each key message posted to the window found its key held, or not,
+// as its window procedure got it: the held table must not wait for the
+// translation that comes first.
+struct HeldAtProcedure {
+    static inline WNDPROC library = nullptr;
+    static inline volatile LONG pressesSeen = 0;
+    static inline volatile LONG heldAtPress = -1;
+    static inline volatile LONG heldAtRelease = -1;
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if ((message == WM_KEYDOWN || message == WM_KEYUP) && wParam == 'J') {
+            // Read straight from the table: no operation runs on this thread.
+            bool held = false;
+            {
+                ExclusiveLock guard(KeyboardState.Lock);
+                held = KeyboardState.Held.Held('J');
+            }
+            InterlockedExchange(message == WM_KEYDOWN ? &heldAtPress : &heldAtRelease, held);
+            InterlockedIncrement(&pressesSeen);
+        }
+        return CallWindowProcW(library, window, message, wParam, lParam);
+    }
+};
+
+TEST(HeldKeys, FollowAKeyMessageBeforeTheWindowProcedureGetsIt) {
+    const HWND window = GraphState.WindowHandle;
+    HeldAtProcedure::library = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HeldAtProcedure::Procedure)));
+    ASSERT_NE(HeldAtProcedure::library, nullptr);
+    // Posted: through the message loop, as input arrives.
+    PostMessageW(window, WM_KEYDOWN, 'J', OnePress);
+    PostMessageW(window, WM_KEYUP, 'J', OnePress | 0xC0000000);
+    const DWORD start = GetTickCount();
+    while (HeldAtProcedure::pressesSeen < 2 && GetTickCount() - start < 5000)
+        Sleep(1);
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HeldAtProcedure::library));
+    ASSERT_EQ(HeldAtProcedure::pressesSeen, 2);
+    EXPECT_EQ(HeldAtProcedure::heldAtPress, 1) << "the press was not held yet";
+    EXPECT_EQ(HeldAtProcedure::heldAtRelease, 0) << "the release still found the key held";
+    while (KeyPressed())
+        ReadKey();
+}
+
 TEST(HiddenWindow, ReadsGiveWhatIsQueuedThenReturnAtOnce) {
     ASSERT_TRUE(GraphOpen());
     ASSERT_FALSE(IsWindowVisible(GraphState.WindowHandle));

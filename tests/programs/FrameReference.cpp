@@ -133,10 +133,17 @@ int main(int argc, char** argv) {
     }
     const int radius = ball ? std::atoi(argv[2]) : 0;
     const int width = ball ? 2 * radius : 640, height = ball ? 2 * radius : 480;
-    const HDC screen = GetDC(nullptr);
-    const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
+    // The back buffer's kind: a top-down 32-bit DIB section.
+    const HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dc || !bitmap)
         return 1;
     const HGDIOBJ placeholder = SelectObject(dc, bitmap);

@@ -200,10 +200,17 @@ int main(int argc, char** argv) {
         points.push_back(POINT{std::atoi(argv[i]), std::atoi(argv[i + 1])});
     const int width = std::atoi(argv[2]);
     const int height = std::atoi(argv[3]);
-    const HDC screen = GetDC(nullptr);
-    const HDC dc = CreateCompatibleDC(screen);
-    const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    ReleaseDC(nullptr, screen);
+    // The back buffer's kind: a top-down 32-bit DIB section.
+    const HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dc || !bitmap) {
         std::fprintf(stderr, "reference_picture: no %d x %d bitmap\n", width, height);
         return 1;

@@ -36,10 +36,12 @@ void FreshBuffer(int width, int height, COLORREF colour) {
 }
 
 ReferenceDC::ReferenceDC(int width, int height, COLORREF colour) {
-    const HDC screen = GetDC(GraphState.WindowHandle);
-    dc_ = CreateCompatibleDC(screen);
-    placeholder_ = SelectObject(dc_, CreateCompatibleBitmap(screen, width, height));
-    ReleaseDC(GraphState.WindowHandle, screen);
+    // The canvas's format: a top-down 32-bit DIB section.
+    dc_ = CreateCompatibleDC(nullptr);
+    const BITMAPINFO info = DibInfo(width, -height);
+    void* bits = nullptr;
+    placeholder_ =
+        SelectObject(dc_, CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     Fill(dc_, width, height, colour);
 }
 

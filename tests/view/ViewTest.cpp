@@ -615,7 +615,8 @@ TEST(ScaledPaint, IsStretchBltWithoutSmoothingPixelForPixel) {
         SetStretchBltMode(expected.dc(), COLORONCOLOR);
         StretchBlt(expected.dc(), left, top, width * factor, height * factor, source.dc(), 0, 0,
                    width, height, SRCCOPY);
-        ASSERT_TRUE(PaintScaled(actual.dc(), source.dc(), width, height, factor, left, top));
+        ASSERT_TRUE(PaintScaled(actual.dc(), graphtest::Pixels(source.dc()).data(), width, height,
+                                factor, left, top));
         EXPECT_TRUE(graphtest::SamePixels(graphtest::Pixels(actual.dc()),
                                           graphtest::Pixels(expected.dc()),
                                           static_cast<std::size_t>(wide)))
