@@ -133,25 +133,19 @@ struct BufferGuard {
 // Runs draw on the drawing target under the lock: the picture that is the
 // target, else the canvas; does nothing with neither. Every drawing operation
 // finds its device context here, and its size through BufferSize (Pixels.h).
-// The lock is taken for a picture too: one path for every target. GDI may
-// still queue what this thread drew, and a paint on the window thread reads
-// the canvas's memory directly, so the queue is emptied before the lock goes.
+// The lock is taken for a picture too: one path for every target.
 template <class Draw> void WithBuffer(Draw draw) {
     BufferGuard guard;
-    if (const HDC target = GraphState.Target.DC ? GraphState.Target.DC : GraphState.BufferDC) {
+    if (const HDC target = GraphState.Target.DC ? GraphState.Target.DC : GraphState.BufferDC)
         draw(target);
-        GdiFlush();
-    }
 }
 
 // Runs draw(BufferDC) under the lock whatever the target: for what saves or
 // echoes the canvas itself. Does nothing when there is no buffer.
 template <class Draw> void WithCanvas(Draw draw) {
     BufferGuard guard;
-    if (GraphState.BufferDC) {
+    if (GraphState.BufferDC)
         draw(GraphState.BufferDC);
-        GdiFlush();
-    }
 }
 
 // Deletes a memory device context together with the bitmap, pen, brush and

@@ -2,8 +2,8 @@
 // transparency, and colour keys. Pixels move through the block path of
 // Pixels.cpp; blending is the library's own, since AlphaBlend lives in
 // msimg32.dll and GdiAlphaBlend wants premultiplied colours and rounds
-// otherwise. A drawn row is converted, or blended, straight into the DIB's
-// order: each costs one pass over the pixels, as DrawPixels' own conversion.
+// otherwise. A drawn row is converted, or blended, straight into the target's
+// memory, in the DIB's order, as DrawPixels' own conversion.
 // Onto a picture that is the target, rows whose pixels are not all opaque are
 // composed "over" instead, keeping the transparency that is left.
 #include "Pictures.h"
@@ -42,13 +42,13 @@ void OverRow(const GraphColor* source, const std::uint32_t* under, std::uint32_t
         out[i] = SwapKeepingTransparency(OverPixel(source[i], SwapKeepingTransparency(under[i])));
 }
 
-bool CopyRowPlain(const GraphColor* source, std::uint32_t* out, std::size_t count) {
-    GraphColor seen = 0;
+std::size_t CopyRowPlain(const GraphColor* source, std::uint32_t* out, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        seen |= source[i];
+        if (source[i] >> 24)
+            return i;
         out[i] = SwapToDib(source[i]);
     }
-    return (seen >> 24) == 0;
+    return count;
 }
 
 void BlendRowPlain(const GraphColor* source, const std::uint32_t* under, std::uint32_t* out,
@@ -58,56 +58,54 @@ void BlendRowPlain(const GraphColor* source, const std::uint32_t* under, std::ui
 }
 
 #if defined(__i386__) || defined(__x86_64__)
-__attribute__((target("sse2"))) bool CopyRowSse2(const GraphColor* source, std::uint32_t* out,
-                                                 std::size_t count) {
+// The vector ways look at each group of pixels before they store it: at the
+// first group with any transparency, the plain way goes on from its start
+// and stops at the pixel itself, so nothing past it is written.
+__attribute__((target("sse2"))) std::size_t CopyRowSse2(const GraphColor* source,
+                                                        std::uint32_t* out, std::size_t count) {
     const __m128i green = _mm_set1_epi32(0x0000FF00);
     const __m128i redBlue = _mm_set1_epi32(0x00FF00FF);
-    __m128i seen = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        seen = _mm_or_si128(seen, p);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero)) != 0xFFFF)
+            break;
         const __m128i rb = _mm_and_si128(p, redBlue);
         const __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
                          _mm_or_si128(swapped, _mm_and_si128(p, green)));
     }
-    const __m128i transparency = _mm_srli_epi32(seen, 24);
-    const bool opaque =
-        _mm_movemask_epi8(_mm_cmpeq_epi32(transparency, _mm_setzero_si128())) == 0xFFFF;
-    return CopyRowPlain(source + i, out + i, count - i) && opaque;
+    return i + CopyRowPlain(source + i, out + i, count - i);
 }
 
-__attribute__((target("ssse3"))) bool CopyRowSsse3(const GraphColor* source, std::uint32_t* out,
-                                                   std::size_t count) {
+__attribute__((target("ssse3"))) std::size_t CopyRowSsse3(const GraphColor* source,
+                                                          std::uint32_t* out, std::size_t count) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
-    __m128i seen = _mm_setzero_si128();
+    const __m128i zero = _mm_setzero_si128();
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
-        seen = _mm_or_si128(seen, p);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero)) != 0xFFFF)
+            break;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(p, order));
     }
-    const __m128i transparency = _mm_srli_epi32(seen, 24);
-    const bool opaque =
-        _mm_movemask_epi8(_mm_cmpeq_epi32(transparency, _mm_setzero_si128())) == 0xFFFF;
-    return CopyRowPlain(source + i, out + i, count - i) && opaque;
+    return i + CopyRowPlain(source + i, out + i, count - i);
 }
 
-__attribute__((target("avx2"))) bool CopyRowAvx2(const GraphColor* source, std::uint32_t* out,
-                                                 std::size_t count) {
+__attribute__((target("avx2"))) std::size_t CopyRowAvx2(const GraphColor* source,
+                                                        std::uint32_t* out, std::size_t count) {
     const __m256i order = _mm256_setr_epi8(2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1,
                                            2, 1, 0, -1, 6, 5, 4, -1, 10, 9, 8, -1, 14, 13, 12, -1);
-    __m256i seen = _mm256_setzero_si256();
+    const __m256i transparency = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
-        seen = _mm256_or_si256(seen, p);
+        if (!_mm256_testz_si256(p, transparency))
+            break;
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_shuffle_epi8(p, order));
     }
-    const __m256i transparency = _mm256_srli_epi32(seen, 24);
-    const bool opaque = _mm256_testz_si256(transparency, transparency) != 0;
-    return CopyRowSsse3(source + i, out + i, count - i) && opaque;
+    return i + CopyRowSsse3(source + i, out + i, count - i);
 }
 
 // Two pixels of 16-bit channels: v = s * (255 - t) + d * t stays below 2^16,
@@ -190,13 +188,6 @@ __attribute__((target("avx2"))) void BlendRowAvx2(const GraphColor* source,
 // program's static constructors may draw before this source's statics are made.
 PictureRowFunctions Rows{};
 
-// The DIB pixels of a drawn picture, kept from call to call: a fresh frame's
-// worth of memory each time would cost about as much as the drawing.
-std::vector<std::uint32_t>& Scratch() {
-    static std::vector<std::uint32_t> scratch;
-    return scratch;
-}
-
 void Draw(std::int32_t x, std::int32_t y, const GraphPicture& picture, std::int32_t sourceX,
           std::int32_t sourceY, std::int32_t width, std::int32_t height) {
     if (!WellFormed(picture) || picture.Pixels.empty())
@@ -217,34 +208,27 @@ void Draw(std::int32_t x, std::int32_t y, const GraphPicture& picture, std::int3
         const GraphColor* first = picture.Pixels.data() +
                                   static_cast<std::size_t>(clip->SourceTop) * stride +
                                   static_cast<std::size_t>(clip->SourceLeft);
-        std::vector<std::uint32_t>& dib = Scratch();
-        try {
-            if (dib.size() < inside * rows)
-                dib.resize(inside * rows);
-        } catch (const std::bad_alloc&) {
-            return;
-        }
         const BlockClip block{clip->Left, clip->Top, clip->Width, clip->Height, 0};
-        // An opaque picture is only converted; the first transparent pixel
-        // turns the drawing into a blend over what the buffer holds.
-        bool opaque = true;
-        for (std::size_t row = 0; row < rows && opaque; ++row)
-            opaque = Rows.Copy(first + row * stride, dib.data() + row * inside, inside);
-        if (!opaque) {
-            // Blended straight from the buffer's own pixels, in the DIB's
-            // order: no pass to convert them first.
-            std::size_t underStride = 0;
-            const std::uint32_t* under = ReadBufferDib(buffer, block, underStride);
-            if (!under)
-                return;
-            const bool onPicture = PictureTarget(buffer) != nullptr;
-            for (std::size_t row = 0; row < rows; ++row) {
-                const std::uint32_t* below = under + row * underStride;
-                const auto blend = onPicture && !AllOpaque(below, inside) ? OverRow : Rows.Blend;
-                blend(first + row * stride, below, dib.data() + row * inside, inside);
-            }
+        std::size_t targetStride = 0;
+        std::uint32_t* target = TargetDib(buffer, block, targetStride);
+        if (!target)
+            return;
+        // Row by row in the target's own memory, in one pass: the opaque
+        // pixels at the start of a row are converted in, and from the first
+        // one with any transparency on the rest is blended over what the row
+        // holds, in place.
+        const bool onPicture = PictureTarget(buffer) != nullptr;
+        for (std::size_t row = 0; row < rows; ++row) {
+            const std::size_t copied =
+                Rows.Copy(first + row * stride, target + row * targetStride, inside);
+            if (copied == inside)
+                continue;
+            const GraphColor* from = first + row * stride + copied;
+            std::uint32_t* to = target + row * targetStride + copied;
+            const std::size_t left = inside - copied;
+            const auto blend = onPicture && !AllOpaque(to, left) ? OverRow : Rows.Blend;
+            blend(from, to, to, left);
         }
-        WriteBufferDib(buffer, block, dib.data());
     });
 }
 
@@ -290,11 +274,43 @@ PictureRowFunctionList PictureRowFunctionsAvailable() {
     return available;
 }
 
-bool AllOpaque(const GraphColor* pixels, std::size_t count) {
+namespace {
+
+bool AllOpaquePlain(const GraphColor* pixels, std::size_t count) {
     GraphColor any = 0;
     for (std::size_t i = 0; i < count; ++i)
         any |= pixels[i];
     return (any >> 24) == 0;
+}
+
+#if defined(__i386__) || defined(__x86_64__)
+__attribute__((target("sse2"))) bool AllOpaqueSse2(const GraphColor* pixels, std::size_t count) {
+    __m128i any = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i)));
+    const __m128i transparency = _mm_srli_epi32(any, 24);
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(transparency, _mm_setzero_si128())) == 0xFFFF &&
+           AllOpaquePlain(pixels + i, count - i);
+}
+#endif
+
+using OpaqueFunction = bool (*)(const GraphColor*, std::size_t);
+// Chosen on first use, as the row functions.
+OpaqueFunction OpaqueTest = nullptr;
+
+} // namespace
+
+bool AllOpaque(const GraphColor* pixels, std::size_t count) {
+    if (!OpaqueTest) {
+        OpaqueTest = AllOpaquePlain;
+#if defined(__i386__) || defined(__x86_64__)
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("sse2"))
+            OpaqueTest = AllOpaqueSse2;
+#endif
+    }
+    return OpaqueTest(pixels, count);
 }
 
 GraphPicture GrabBuffer() {

@@ -72,12 +72,13 @@ constexpr GraphColor OverPixel(GraphColor source, GraphColor destination) {
 
 // The two steps of drawing a row of picture pixels, each in one pass, each
 // giving the DIB's order (0x00RRGGBB) that the buffer is written in:
-// - Copy converts count pixels and says whether all of them were opaque (it
-//   may stop early when one is not);
+// - Copy converts the opaque pixels at the start of the count, up to the
+//   first one with any transparency, and gives how many it converted (count
+//   when all are opaque); nothing from that pixel on is written;
 // - Blend puts count pixels, as BlendPixel, over the buffer's DIB pixels under
 //   (0x00RRGGBB, as the buffer holds them); out may be under itself.
 struct PictureRowFunctions {
-    bool (*Copy)(const GraphColor* source, std::uint32_t* out, std::size_t count);
+    std::size_t (*Copy)(const GraphColor* source, std::uint32_t* out, std::size_t count);
     void (*Blend)(const GraphColor* source, const std::uint32_t* under, std::uint32_t* out,
                   std::size_t count);
 };

@@ -201,7 +201,7 @@ SIZE BufferSize(HDC buffer) {
     return HeldCanvasSize();
 }
 
-const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride) {
+std::uint32_t* TargetDib(HDC buffer, const BlockClip& clip, std::size_t& stride) {
     const TargetMemory memory = Memory(buffer);
     stride = memory.Stride;
     return memory.Bits ? memory.At(clip.Left, clip.Top) : nullptr;
@@ -297,16 +297,6 @@ void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixel
     SwapRows(memory.Swap, pixels + clip.First, stride, memory.At(clip.Left, clip.Top),
              memory.Stride, static_cast<std::size_t>(clip.Width),
              static_cast<std::size_t>(clip.Height));
-}
-
-void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib) {
-    const TargetMemory memory = Memory(buffer);
-    if (!memory.Bits)
-        return;
-    const auto inside = static_cast<std::size_t>(clip.Width);
-    std::uint32_t* first = memory.At(clip.Left, clip.Top);
-    for (std::size_t row = 0; row < static_cast<std::size_t>(clip.Height); ++row)
-        std::copy_n(dib + row * inside, inside, first + row * memory.Stride);
 }
 
 } // namespace graph::detail

@@ -68,18 +68,14 @@ SIZE BufferSize(HDC buffer);
 // Reads the clip's rectangle, which lies in the buffer, into the block pixels
 // (stride pixels a row), from pixel clip.First on; false without a buffer.
 bool ReadBufferBlock(HDC buffer, const BlockClip& clip, GraphColor* pixels, std::size_t stride);
-// The clip's rectangle as the buffer holds it, in the DIB's order, top-down,
-// stride pixels a row: the target's own memory, valid while the lock is held.
-// Null without a buffer. A picture that is the target keeps its transparency
-// in the high byte.
-const std::uint32_t* ReadBufferDib(HDC buffer, const BlockClip& clip, std::size_t& stride);
+// The clip's rectangle in the target's own memory, in the DIB's order,
+// top-down, stride pixels a row, to read and write in place while the lock is
+// held; null without a buffer. A picture that is the target keeps its
+// transparency in the high byte.
+std::uint32_t* TargetDib(HDC buffer, const BlockClip& clip, std::size_t& stride);
 // Writes the block's pixels from clip.First on into the clip's rectangle, as
 // DrawPixels does; into a picture that is the target, high byte included.
 void WriteBufferBlock(HDC buffer, const BlockClip& clip, const GraphColor* pixels,
                       std::size_t stride);
-// Writes clip.Width x clip.Height pixels already in the DIB's order
-// (0x00RRGGBB), rows top down, into the clip's rectangle; into a picture that
-// is the target, high byte included.
-void WriteBufferDib(HDC buffer, const BlockClip& clip, const std::uint32_t* dib);
 
 } // namespace graph::detail

@@ -70,6 +70,9 @@ bool ShowGraph() {
 }
 
 void Refresh() {
+    // The paint reads the canvas's memory on the window thread: what GDI may
+    // still hold back of this thread's drawing goes into it first.
+    GdiFlush();
     // A null window would invalidate every window on the desktop.
     if (const HWND window = CurrentWindow())
         InvalidateRect(window, nullptr, FALSE);

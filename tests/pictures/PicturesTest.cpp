@@ -129,21 +129,41 @@ TEST(PictureRows, EveryWayOfBlendingAgrees) {
     }
 }
 
-TEST(PictureRows, EveryWayOfCopyingSeesAnyTransparency) {
+// Each way converts the opaque pixels before the first transparent one and
+// writes nothing from there on: DrawPicture blends the rest of the row over
+// what it holds.
+TEST(PictureRows, EveryWayOfCopyingStopsAtTheFirstTransparency) {
+    constexpr std::uint32_t Untouched = 0xDEADBEEF;
     const GraphPicture opaque = Picture(1, 37, 3, 0);
     const PictureRowFunctionList available = PictureRowFunctionsAvailable();
     for (std::size_t f = 0; f < available.Count; ++f) {
-        std::vector<std::uint32_t> out(37);
-        ASSERT_TRUE(available.Functions[f].Copy(opaque.Pixels.data(), out.data(), 37));
+        std::vector<std::uint32_t> out(37, Untouched);
+        ASSERT_EQ(available.Functions[f].Copy(opaque.Pixels.data(), out.data(), 37), 37u);
         for (std::size_t i = 0; i < 37; ++i)
             EXPECT_EQ(out[i], Dib(opaque.Pixels[i])) << "functions " << f << " pixel " << i;
-        for (const std::size_t at : {0u, 3u, 4u, 35u, 36u}) {
+        for (const std::size_t at : {0u, 3u, 4u, 9u, 35u, 36u}) {
             for (const GraphColor t : {0x01000000u, 0x80000000u, 0xFF000000u}) {
                 GraphPicture one = opaque;
                 one.Pixels[at] |= t;
-                EXPECT_FALSE(available.Functions[f].Copy(one.Pixels.data(), out.data(), 37))
+                std::fill(out.begin(), out.end(), Untouched);
+                ASSERT_EQ(available.Functions[f].Copy(one.Pixels.data(), out.data(), 37), at)
                     << "functions " << f << " at " << at << " t " << (t >> 24);
+                for (std::size_t i = 0; i < 37; ++i)
+                    EXPECT_EQ(out[i], i < at ? Dib(one.Pixels[i]) : Untouched)
+                        << "functions " << f << " at " << at << " pixel " << i;
             }
+        }
+    }
+}
+
+TEST(PictureRows, AllOpaqueSeesAnyTransparencyAtEveryLength) {
+    for (const std::size_t count : {0u, 1u, 3u, 4u, 5u, 17u}) {
+        const GraphPicture opaque = Picture(1, static_cast<std::int32_t>(count) + 1, 5, 0);
+        EXPECT_TRUE(AllOpaque(opaque.Pixels.data(), count)) << "count " << count;
+        for (std::size_t at = 0; at < count; ++at) {
+            GraphPicture one = opaque;
+            one.Pixels[at] |= 0x01000000u;
+            EXPECT_FALSE(AllOpaque(one.Pixels.data(), count)) << "count " << count << " at " << at;
         }
     }
 }

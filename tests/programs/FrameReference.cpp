@@ -93,14 +93,20 @@ void OneBall(HDC dc, int radius) {
     DeleteObject(SelectObject(dc, brush));
 }
 
-bool SaveBmp(HDC dc, HBITMAP bitmap, int width, int height, const char* path) {
+// A DIB header; a negative height is a top-down DIB.
+BITMAPINFO DibHeader(int width, int height, WORD bitCount) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
     info.bmiHeader.biHeight = height;
     info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biBitCount = bitCount;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+bool SaveBmp(HDC dc, HBITMAP bitmap, int width, int height, const char* path) {
+    BITMAPINFO info = DibHeader(width, height, 24);
     const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
     std::vector<BYTE> rows(stride * static_cast<DWORD>(height));
     if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), rows.data(), &info, DIB_RGB_COLORS) !=
@@ -135,13 +141,7 @@ int main(int argc, char** argv) {
     const int width = ball ? 2 * radius : 640, height = ball ? 2 * radius : 480;
     // The back buffer's kind: a top-down 32-bit DIB section.
     const HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = DibHeader(width, -height, 32);
     void* bits = nullptr;
     const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dc || !bitmap)

@@ -153,7 +153,8 @@ void WriteToFile(void* context, void* data, int size) {
     }
 }
 
-bool SaveBmp(HDC dc, HBITMAP bitmap, int width, int height, const char* path) {
+// A top-down 32-bit DIB of width x height: the back buffer's kind.
+BITMAPINFO TopDown32(int width, int height) {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -161,6 +162,11 @@ bool SaveBmp(HDC dc, HBITMAP bitmap, int width, int height, const char* path) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+bool SaveBmp(HDC dc, HBITMAP bitmap, int width, int height, const char* path) {
+    BITMAPINFO info = TopDown32(width, height);
     std::vector<DWORD> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     if (GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS) !=
         height)
@@ -200,15 +206,8 @@ int main(int argc, char** argv) {
         points.push_back(POINT{std::atoi(argv[i]), std::atoi(argv[i + 1])});
     const int width = std::atoi(argv[2]);
     const int height = std::atoi(argv[3]);
-    // The back buffer's kind: a top-down 32-bit DIB section.
     const HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDown32(width, height);
     void* bits = nullptr;
     const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dc || !bitmap) {
