@@ -114,19 +114,30 @@ void PrintPiece(HDC target, std::u16string_view text, PrintPlace& place, const P
     place.Cursor = plan.Cursor;
 }
 
-// A picture's area moves up in its own memory, transparency and all; the
-// freed band gets the background colour, or no colour behind a hollow brush.
-void ScrollPicture(const TargetPicture& picture, const PrintFrame& frame, const RECT& band,
-                   bool solid) {
+// The area above the band moves up by a line in the target's own memory: a
+// picture's transparency and all, and on the canvas without the clipping and
+// raster-operation work of a BitBlt onto itself.
+void MoveAreaUp(HDC target, const PrintFrame& frame, const RECT& band) {
     const PrintBox& area = frame.Area;
-    const auto width = static_cast<std::size_t>(area.Right - area.Left);
-    for (std::int32_t y = area.Top; y < band.top; ++y)
-        std::memmove(FlushedPixels(picture, area.Left, y),
-                     FlushedPixels(picture, area.Left, y + frame.LineHeight),
+    const BlockClip clip{area.Left, area.Top, area.Right - area.Left, area.Bottom - area.Top, 0};
+    std::size_t stride = 0;
+    std::uint32_t* first = TargetDib(target, clip, stride);
+    if (!first)
+        return;
+    const auto width = static_cast<std::size_t>(clip.Width);
+    const auto line = static_cast<std::size_t>(frame.LineHeight) * stride;
+    for (std::size_t row = 0; row < static_cast<std::size_t>(band.top - area.Top); ++row)
+        std::memmove(first + row * stride, first + row * stride + line,
                      width * sizeof(std::uint32_t));
+}
+
+// A picture's freed band gets the background colour, or no colour behind a
+// hollow brush.
+void FillPictureBand(const TargetPicture& picture, const RECT& band, bool solid) {
+    const auto width = static_cast<std::size_t>(band.right - band.left);
     if (!solid) {
         for (std::int32_t y = band.top; y < band.bottom; ++y)
-            std::fill_n(FlushedPixels(picture, area.Left, y), width, GraphNoColor);
+            std::fill_n(FlushedPixels(picture, band.left, y), width, GraphNoColor);
     } else if (const HBRUSH brush = CreateSolidBrush(GetBkColor(picture.DC))) {
         FillRect(picture.DC, &band, brush);
         DeleteObject(brush);
@@ -192,14 +203,12 @@ std::optional<PrintFrame> CurrentFrame(HDC target, const PrintPlace& place) {
 
 void ScrollPrintArea(HDC target, const PrintFrame& frame) {
     const PrintBox& area = frame.Area;
-    const std::int32_t width = area.Right - area.Left;
     const RECT band{area.Left, area.Bottom - frame.LineHeight, area.Right, area.Bottom};
+    MoveAreaUp(target, frame, band);
     if (const TargetPicture* picture = PictureTarget(target)) {
-        ScrollPicture(*picture, frame, band, GetBkMode(target) == OPAQUE);
+        FillPictureBand(*picture, band, GetBkMode(target) == OPAQUE);
         return;
     }
-    BitBlt(target, area.Left, area.Top, width, area.Bottom - area.Top - frame.LineHeight, target,
-           area.Left, area.Top + frame.LineHeight, SRCCOPY);
     const COLORREF colour = GetBkMode(target) == OPAQUE ? GetBkColor(target) : RGB(0, 0, 0);
     if (const HBRUSH brush = CreateSolidBrush(colour)) {
         FillRect(target, &band, brush);
