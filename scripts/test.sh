@@ -41,11 +41,12 @@ scripts/fuzz.sh 20000 1 || failed+=(fuzz)
 
 for preset in "${presets[@]}"; do
     echo "test: $preset"
-    # A test that fails is run once more: under Wine a process now and then
-    # fails to start at all when many start at once (no output, 0.01 s). A
-    # real fault fails both runs; ctest's log shows each retry.
+    # A test that fails is run again, twice at most: under Wine a process now
+    # and then fails to start at all when many start at once (no output,
+    # 0.01 s), and it has been seen to happen twice in a row. A real fault
+    # fails every run; ctest's log shows each retry.
     suite --test-dir "$(build_dir "$preset")" --output-on-failure --timeout 300 -j "$(nproc)" \
-        --repeat until-pass:2 --no-tests=error "$@" || failed+=("$preset")
+        --repeat until-pass:3 --no-tests=error "$@" || failed+=("$preset")
 done
 if ((${#failed[@]})); then
     echo "test: failures in ${failed[*]}" >&2
