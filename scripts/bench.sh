@@ -5,7 +5,8 @@
 # 32-bit build is used, in $GRAPH_BUILD_DIR/i686 (default build/i686).
 #   scripts/bench.sh [start-up runs]   both tables (start-up runs default 20)
 #   scripts/bench.sh present           the present rows only
-# GRAPH_BENCH_ROUNDS sets the present rounds (default 11, at least 9).
+# GRAPH_BENCH_ROUNDS sets the present rounds (default 11, at least 9);
+# GRAPH_BENCH_RAW names a file to keep every round's values in.
 #
 # The present rows run each side as a process of its own, in interleaved
 # rounds, the order reversed every other round, pinned with taskset where the
@@ -139,6 +140,9 @@ present_rows() {
     echo "present rows: $rounds rounds, i686, 640x480, a new frame each time; pinned: $pinned"
     echo
     awk -f scripts/present-table.awk "$work/present.txt"
+    if [[ -n ${GRAPH_BENCH_RAW:-} ]]; then
+        cp "$work/present.txt" "$GRAPH_BENCH_RAW"
+    fi
 }
 
 if [[ ${1:-} == present ]]; then
