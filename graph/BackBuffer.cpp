@@ -162,17 +162,15 @@ std::uint32_t* HeldCanvasPixels() {
     return Canvas.Bits;
 }
 
-void PaintCanvas(HDC target, const RECT& client, BorderFill fill) {
-    const HDC buffer = GraphState.BufferDC;
-    if (!buffer)
-        return;
-    const ViewPlacement view = CurrentView();
-    const std::int32_t width = Canvas.Width * view.Factor;
-    const std::int32_t height = Canvas.Height * view.Factor;
+namespace {
+
+// The canvas's pixels into target as the view places them, each a factor x
+// factor block when scaled; nothing for an empty canvas.
+void CopyCanvas(HDC target, HDC buffer, const ViewPlacement& view) {
     const std::uint32_t* pixels = HeldCanvasPixels();
-    if (!pixels) {
-        // An empty canvas: only the border.
-    } else if (view.Factor == 1) {
+    if (!pixels)
+        return;
+    if (view.Factor == 1) {
         const BITMAPINFO info = DibInfo(Canvas.Width, -Canvas.Height);
         SetDIBitsToDevice(target, view.Left, view.Top, static_cast<DWORD>(Canvas.Width),
                           static_cast<DWORD>(Canvas.Height), 0, 0, 0,
@@ -181,9 +179,21 @@ void PaintCanvas(HDC target, const RECT& client, BorderFill fill) {
                             view.Top)) {
         // No smoothing: every canvas pixel becomes a solid block.
         SetStretchBltMode(target, COLORONCOLOR);
-        StretchBlt(target, view.Left, view.Top, width, height, buffer, 0, 0, Canvas.Width,
-                   Canvas.Height, SRCCOPY);
+        StretchBlt(target, view.Left, view.Top, Canvas.Width * view.Factor,
+                   Canvas.Height * view.Factor, buffer, 0, 0, Canvas.Width, Canvas.Height, SRCCOPY);
     }
+}
+
+} // namespace
+
+void PaintCanvas(HDC target, const RECT& client, BorderFill fill) {
+    const HDC buffer = GraphState.BufferDC;
+    if (!buffer)
+        return;
+    const ViewPlacement view = CurrentView();
+    const std::int32_t width = Canvas.Width * view.Factor;
+    const std::int32_t height = Canvas.Height * view.Factor;
+    CopyCanvas(target, buffer, view);
     if (fill == BorderFill::Always || !SameBorder(Canvas.Border, view, client)) {
         FillBorder(target, client, view, width, height);
         Canvas.Border = TBorder{true, view, client};

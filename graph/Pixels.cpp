@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <immintrin.h>
